@@ -1,0 +1,58 @@
+// The six calls of the USB-I2C adapter layer, and how a run finds its board.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace brelin {
+
+// Status of a data call: 0 is success, anything else a failure code of the bus-error table.
+using AdapterStatus = std::uint16_t;
+using AdapterHandle = std::uint32_t;
+
+// One adapter board. Every transaction opens its own handle with IICInit, makes one data call
+// (SendSub, Send or Receive) and closes it with IICClose before its status is looked at. Addresses
+// are 8-bit bus addresses (bit 0 is the read bit); only their low byte counts.
+class Adapter {
+ public:
+  virtual ~Adapter() = default;
+
+  virtual AdapterHandle IICInit(std::uint32_t address, std::uint32_t speed,
+                                std::uint32_t timeout) = 0;
+  virtual void SetAddress(AdapterHandle handle, std::uint32_t address) = 0;
+  // Sends the register request {target byte, register}; direction 0 comes before a write,
+  // 1 before a read.
+  virtual AdapterStatus SendSub(AdapterHandle handle, int sub_count, int direction,
+                                const std::uint8_t* buffer, int length, int flags) = 0;
+  virtual AdapterStatus Send(AdapterHandle handle, const std::uint8_t* buffer, int flags,
+                             int length) = 0;
+  virtual AdapterStatus Receive(AdapterHandle handle, std::uint8_t* buffer, int flags,
+                                int length) = 0;
+  virtual void IICClose(AdapterHandle handle) = 0;
+
+  // One line for people: which bus or board this is ("/dev/i2c-3 (CP2112 SMBus Bridge)").
+  virtual std::string Describe() const = 0;
+};
+
+// The fixed arguments every IICInit of the panel passes.
+inline constexpr std::uint32_t kAdapterSpeed = 20000;
+inline constexpr std::uint32_t kAdapterTimeout = 1000;
+
+// Failure codes the adapter layer itself reports (the meaning the panel's messages give them).
+inline constexpr AdapterStatus kStatusArbitration = 3;
+inline constexpr AdapterStatus kStatusTimeout = 4;
+inline constexpr AdapterStatus kStatusBusBusy = 6;
+inline constexpr AdapterStatus kStatusInitError = 7;
+inline constexpr AdapterStatus kStatusNack = 14;
+inline constexpr AdapterStatus kStatusDeviceNotFound = 22;
+inline constexpr AdapterStatus kStatusNoConnection = 1;
+
+// Builds the adapter a run uses from the environment:
+//   BRELIN_I2C_DEVICE unset  -> the first USB-attached bus under /sys/class/i2c-dev
+//   BRELIN_I2C_DEVICE=PATH   -> that i2c-dev node
+//   BRELIN_I2C_DEVICE=sim    -> the simulated camera (BRELIN_SIM_* variables)
+// Never fails: a board that cannot be found shows up as failing data calls.
+std::unique_ptr<Adapter> OpenAdapterFromEnvironment();
+
+}  // namespace brelin

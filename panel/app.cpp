@@ -1,0 +1,32 @@
+// Start-up: the adapter from the environment, the trace, the cache, and the modal dialog.
+#include "panel/app.h"
+
+#include "link/camera_link.h"
+#include "link/register_map.h"
+#include "link/trace.h"
+#include "panel/busy.h"
+#include "panel/dialog.h"
+#include "panel/message_box_sink.h"
+
+CMyBrelin_ControllerApp::CMyBrelin_ControllerApp(int& argc, char** argv)
+    : QApplication(argc, argv) {}
+
+int CMyBrelin_ControllerApp::Run() {
+  // Named as a per-user settings store, but nothing is ever read or written there.
+  setOrganizationName(QStringLiteral("Local AppWizard-Generated Applications"));
+
+  std::shared_ptr<brelin::BusTrace> trace = brelin::OpenTraceFromEnvironment();
+  std::unique_ptr<brelin::Adapter> adapter =
+      brelin::TraceAdapter(brelin::OpenAdapterFromEnvironment(), trace);
+  brelin::MessageBoxSink boxes;
+  std::unique_ptr<brelin::MessageSink> sink = brelin::TraceMessages(boxes, trace);
+  brelin::RegisterCache cache;
+  brelin::CameraLink link(*adapter, cache, brelin::TracePause(brelin::MakeResponsivePause(), trace),
+                          *sink);
+  brelin::RegisterSlots slots(link, cache);
+
+  CMyBrelin_ControllerDlg dialog(slots, QString::fromStdString(adapter->Describe()));
+  boxes.set_parent(&dialog);
+  dialog.DoModal();
+  return 0;
+}

@@ -1,0 +1,21 @@
+// Shows the camera link's and the panel's messages as modal message boxes.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "link/message_sink.h"
+
+namespace brelin {
+
+class MessageBoxSink : public MessageSink {
+ public:
+  void set_parent(QWidget* parent) { parent_ = parent; }
+  void ShowWarning(const std::string& text) override;
+  bool Confirm(const std::string& text) override;
+
+ private:
+  QPointer<QWidget> parent_;
+};
+
+}  // namespace brelin
