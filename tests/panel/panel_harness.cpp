@@ -1,0 +1,204 @@
+// The panel test harness: wiring, recording and the user's input events.
+#include "panel_harness.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
+#include <cstdio>
+#include <stdexcept>
+
+#include "panel/combo_box.h"
+
+namespace brelin::testing {
+namespace {
+
+QStyleOptionSlider SliderOption(const QSlider* slider) {
+  QStyleOptionSlider option;
+  option.initFrom(slider);
+  option.subControls = QStyle::SC_None;
+  option.activeSubControls = QStyle::SC_None;
+  option.orientation = slider->orientation();
+  option.maximum = slider->maximum();
+  option.minimum = slider->minimum();
+  option.tickPosition = slider->tickPosition();
+  option.tickInterval = slider->tickInterval();
+  option.upsideDown = slider->invertedAppearance();
+  option.direction = slider->layoutDirection();
+  option.sliderPosition = slider->sliderPosition();
+  option.sliderValue = slider->value();
+  option.singleStep = slider->singleStep();
+  option.pageStep = slider->pageStep();
+  return option;
+}
+
+}  // namespace
+
+PanelHarness::PanelHarness(const std::string& registers, const std::string& faults,
+                           std::vector<std::uint8_t> addresses) {
+  SimConfig config;
+  config.power_on = SimPowerOnDefaults();
+  config.addresses = std::move(addresses);
+  std::string error;
+  if (!ParseSimRegisters(registers, config.power_on, error) ||
+      !ParseSimFaults(faults, config.faults, error)) {
+    throw std::invalid_argument(error);
+  }
+  camera_holder_ = std::make_unique<SimulatedCamera>(config);
+  camera_ = camera_holder_.get();
+  trace_ = std::make_shared<BusTrace>([this](const std::string& line) { lines_.push_back(line); });
+  adapter_ = TraceAdapter(std::move(camera_holder_), trace_);
+  traced_sink_ = TraceMessages(sink_, trace_);
+  PauseFunction pause = [this](int milliseconds) {
+    if (on_pause) on_pause(milliseconds);
+  };
+  link_ = std::make_unique<CameraLink>(*adapter_, cache_, TracePause(pause, trace_), *traced_sink_);
+  slots_ = std::make_unique<RegisterSlots>(*link_, cache_);
+  dialog_ = std::make_unique<CMyBrelin_ControllerDlg>(*slots_, QStringLiteral("simulated camera"));
+}
+
+PanelHarness::~PanelHarness() {
+  dialog_.reset();
+}
+
+void PanelHarness::Start() {
+  dialog_->InitDialog();
+  dialog_->show();
+  QApplication::processEvents();
+}
+
+void PanelHarness::Clear() { lines_.clear(); }
+
+std::vector<RegisterWrite> PanelHarness::Writes() const {
+  std::vector<RegisterWrite> writes;
+  for (std::size_t i = 0; i + 1 < lines_.size(); ++i) {
+    unsigned address = 0, direction = 0, target = 0, reg = 0;
+    int status = 0;
+    if (std::sscanf(lines_[i].c_str(), "sendsub %x %u %x %x -> %d", &address, &direction, &target,
+                    &reg, &status) != 5 ||
+        direction != 0 || status != 0) {
+      continue;
+    }
+    for (std::size_t j = i + 1; j < lines_.size(); ++j) {
+      unsigned value = 0;
+      if (std::sscanf(lines_[j].c_str(), "send %x %x -> %d", &address, &value, &status) == 3) {
+        if (status == 0) {
+          writes.push_back({static_cast<std::uint8_t>(target), static_cast<std::uint8_t>(reg),
+                            static_cast<std::uint8_t>(value)});
+        }
+        break;
+      }
+      if (lines_[j].rfind("sendsub", 0) == 0) break;
+    }
+  }
+  return writes;
+}
+
+std::vector<std::uint8_t> PanelHarness::Reads() const {
+  std::vector<std::uint8_t> reads;
+  for (const std::string& line : lines_) {
+    unsigned address = 0, direction = 0, target = 0, reg = 0;
+    int status = 0;
+    if (std::sscanf(line.c_str(), "sendsub %x %u %x %x -> %d", &address, &direction, &target, &reg,
+                    &status) == 5 &&
+        direction == 1) {
+      reads.push_back(static_cast<std::uint8_t>(reg));
+    }
+  }
+  return reads;
+}
+
+std::vector<int> PanelHarness::Pauses() const {
+  std::vector<int> pauses;
+  for (const std::string& line : lines_) {
+    if (line.rfind("pause ", 0) == 0) pauses.push_back(std::stoi(line.substr(6)));
+  }
+  return pauses;
+}
+
+std::vector<std::string> PanelHarness::Messages() const {
+  std::vector<std::string> texts;
+  for (const std::string& line : lines_) {
+    if (line.rfind("message ", 0) == 0) texts.push_back(line.substr(8));
+  }
+  return texts;
+}
+
+void PanelHarness::Type(int field, const QString& keys) {
+  QLineEdit* edit = dialog_->Edit(field);
+  edit->setFocus();
+  edit->end(false);
+  QTest::keyClicks(edit, keys);
+}
+
+void PanelHarness::ClearField(int field) {
+  QLineEdit* edit = dialog_->Edit(field);
+  edit->setFocus();
+  edit->end(false);
+  while (!edit->text().isEmpty()) QTest::keyClick(edit, Qt::Key_Backspace);
+}
+
+void PanelHarness::Click(int id) {
+  QWidget* widget = dialog_->Control(id);
+  if (widget == nullptr) throw std::invalid_argument("no control " + std::to_string(id));
+  QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+  QApplication::processEvents();
+}
+
+void PanelHarness::DragSlider(int id, int position) {
+  QSlider* slider = dialog_->Slider(id);
+  QStyleOptionSlider option = SliderOption(slider);
+  QStyle* style = slider->style();
+  const QRect handle =
+      style->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+  const QRect groove =
+      style->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, slider);
+  const QPoint press = handle.center();
+  const int click_offset = press.x() - handle.x();
+  const int slider_min = groove.x();
+  const int slider_max = groove.right() - handle.width() + 1;
+  const int x = slider_min + click_offset +
+                QStyle::sliderPositionFromValue(slider->minimum(), slider->maximum(), position,
+                                                slider_max - slider_min);
+  QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, press);
+  QTest::mouseMove(slider, QPoint(x, press.y()));
+  QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, QPoint(x, press.y()));
+  QApplication::processEvents();
+}
+
+void PanelHarness::CloseList(int id, int index) {
+  CloseUpComboBox* combo = dialog_->Combo(id);
+  combo->showPopup();
+  QApplication::processEvents();
+  QAbstractItemView* view = combo->view();
+  if (index < 0) {
+    QTest::keyClick(view, Qt::Key_Escape);
+  } else {
+    const QRect item = view->visualRect(view->model()->index(index, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
+  }
+  // The close-up notification is queued behind the list's closing.
+  QApplication::processEvents();
+  QApplication::processEvents();
+}
+
+void PanelHarness::KeyOnClosedList(int id, int key) {
+  CloseUpComboBox* combo = dialog_->Combo(id);
+  combo->setFocus();
+  QTest::keyClick(combo, static_cast<Qt::Key>(key));
+  QApplication::processEvents();
+}
+
+QString PanelHarness::Text(int field) const { return dialog_->Edit(field)->text(); }
+int PanelHarness::Position(int slider) const { return dialog_->Slider(slider)->sliderPosition(); }
+bool PanelHarness::Enabled(int id) const { return dialog_->Control(id)->isEnabled(); }
+bool PanelHarness::Shown(int id) const { return !dialog_->Control(id)->isHidden(); }
+bool PanelHarness::Checked(int box) const { return dialog_->CheckBox(box)->isChecked(); }
+int PanelHarness::Selected(int combo) const { return dialog_->Combo(combo)->currentIndex(); }
+
+}  // namespace brelin::testing

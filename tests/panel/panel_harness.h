@@ -1,0 +1,104 @@
+// The real dialog on the simulated camera, with the bus, pauses and message boxes recorded.
+#pragma once
+
+#include <QString>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "link/camera_link.h"
+#include "link/register_map.h"
+#include "link/sim_camera.h"
+#include "link/trace.h"
+#include "panel/dialog.h"
+
+class QSlider;
+
+namespace brelin::testing {
+
+// Records message boxes; confirmations take their answers from a queue (OK when it is empty).
+class RecordingSink : public MessageSink {
+ public:
+  void ShowWarning(const std::string& text) override { messages.push_back(text); }
+  bool Confirm(const std::string& text) override {
+    confirmations.push_back(text);
+    if (answers.empty()) return true;
+    bool answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  std::vector<std::string> messages;
+  std::vector<std::string> confirmations;
+  std::deque<bool> answers;
+};
+
+struct RegisterWrite {
+  std::uint8_t target;
+  std::uint8_t reg;
+  std::uint8_t value;
+  bool operator==(const RegisterWrite&) const = default;
+};
+
+class PanelHarness {
+ public:
+  // The camera's power-on registers are the register map's defaults unless `registers` says
+  // otherwise ("RR=VV,..." as BRELIN_SIM_REGISTERS); faults as BRELIN_SIM_FAULTS.
+  explicit PanelHarness(const std::string& registers = "", const std::string& faults = "",
+                        std::vector<std::uint8_t> addresses = {0x70});
+  ~PanelHarness();
+
+  // Initialises the dialog (pause, defaults, refresh) and shows it, as the program does.
+  void Start();
+
+  CMyBrelin_ControllerDlg& dialog() { return *dialog_; }
+  SimulatedCamera& camera() { return *camera_; }
+  RegisterSlots& registers() { return *slots_; }
+  RecordingSink& sink() { return sink_; }
+  std::uint8_t Cached(int slot) const { return slots_->GetSlot(slot); }
+
+  // Every trace line since the last Clear(): adapter calls, pauses, messages, confirmations.
+  const std::vector<std::string>& lines() const { return lines_; }
+  void Clear();
+  // Register writes (request with direction 0 and its data byte, both accepted) since Clear().
+  std::vector<RegisterWrite> Writes() const;
+  // Registers requested for reading (direction 1) since Clear().
+  std::vector<std::uint8_t> Reads() const;
+  std::vector<int> Pauses() const;
+  std::vector<std::string> Messages() const;
+  // Runs at every recorded pause, before it returns (to act while a handler is blocked).
+  std::function<void(int milliseconds)> on_pause;
+
+  // The user's actions, through real input events.
+  void Type(int field, const QString& keys);
+  void ClearField(int field);
+  void Click(int id);
+  void DragSlider(int slider, int position);
+  // Opens the list and clicks item `index`; -1 closes it without choosing (Escape).
+  void CloseList(int combo, int index);
+  void KeyOnClosedList(int combo, int key);
+
+  QString Text(int field) const;
+  int Position(int slider) const;
+  bool Enabled(int id) const;
+  bool Shown(int id) const;
+  bool Checked(int box) const;
+  int Selected(int combo) const;
+
+ private:
+  std::vector<std::string> lines_;
+  std::unique_ptr<SimulatedCamera> camera_holder_;
+  SimulatedCamera* camera_ = nullptr;
+  std::unique_ptr<Adapter> adapter_;
+  std::shared_ptr<BusTrace> trace_;
+  RecordingSink sink_;
+  std::unique_ptr<MessageSink> traced_sink_;
+  RegisterCache cache_;
+  std::unique_ptr<CameraLink> link_;
+  std::unique_ptr<RegisterSlots> slots_;
+  std::unique_ptr<CMyBrelin_ControllerDlg> dialog_;
+};
+
+}  // namespace brelin::testing
