@@ -16,8 +16,8 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-using ::testing::IsEmpty;
 using testing::EventLog;
+using ::testing::IsEmpty;
 using testing::Only;
 using testing::RecordingAdapter;
 using testing::RecordingPause;
@@ -75,35 +75,37 @@ TEST_P(TransactionTest, MakesExactlyTheseCallsPausesAndMessages) {
 INSTANTIATE_TEST_SUITE_P(
     Transactions, TransactionTest,
     ::testing::Values(
-        TransactionCase{"WriteSucceeds",
-                        false,
-                        0x30,
-                        0x02,
-                        0x2b,
-                        {},
-                        {},
-                        {},
-                        {},
-                        0,
-                        std::nullopt,
-                        {"IICInit 70 20000 1000", "SetAddress h 70", "SendSub h 1 0 [30 02] 2 0 -> 0",
-                         "IICClose h", "pause 2", "IICInit 70 20000 1000", "SetAddress h 70",
-                         "Send h [2b] 0 1 -> 0", "IICClose h", "pause 100"}},
+        TransactionCase{
+            "WriteSucceeds",
+            false,
+            0x30,
+            0x02,
+            0x2b,
+            {},
+            {},
+            {},
+            {},
+            0,
+            std::nullopt,
+            {"IICInit 70 20000 1000", "SetAddress h 70", "SendSub h 1 0 [30 02] 2 0 -> 0",
+             "IICClose h", "pause 2", "IICInit 70 20000 1000", "SetAddress h 70",
+             "Send h [2b] 0 1 -> 0", "IICClose h", "pause 100"}},
         // The console hands its own first byte in place of the panel's.
-        TransactionCase{"WriteSendsTheCallersTargetByte",
-                        false,
-                        0x5a,
-                        0xf0,
-                        0x02,
-                        {},
-                        {},
-                        {},
-                        {},
-                        0,
-                        std::nullopt,
-                        {"IICInit 70 20000 1000", "SetAddress h 70", "SendSub h 1 0 [5a f0] 2 0 -> 0",
-                         "IICClose h", "pause 2", "IICInit 70 20000 1000", "SetAddress h 70",
-                         "Send h [02] 0 1 -> 0", "IICClose h", "pause 100"}},
+        TransactionCase{
+            "WriteSendsTheCallersTargetByte",
+            false,
+            0x5a,
+            0xf0,
+            0x02,
+            {},
+            {},
+            {},
+            {},
+            0,
+            std::nullopt,
+            {"IICInit 70 20000 1000", "SetAddress h 70", "SendSub h 1 0 [5a f0] 2 0 -> 0",
+             "IICClose h", "pause 2", "IICInit 70 20000 1000", "SetAddress h 70",
+             "Send h [02] 0 1 -> 0", "IICClose h", "pause 100"}},
         TransactionCase{"WriteRequestFailsSendsNoDataAndDoesNotPause",
                         false,
                         0x30,
@@ -115,51 +117,54 @@ INSTANTIATE_TEST_SUITE_P(
                         {},
                         1,
                         std::nullopt,
-                        {"IICInit 70 20000 1000", "SetAddress h 70", "SendSub h 1 0 [30 02] 2 0 -> 14",
-                         "IICClose h", kNack, kNackHint}},
-        TransactionCase{"WriteDataFailsWithoutThePauseAfter",
-                        false,
-                        0x30,
-                        0x1b,
-                        0x85,
-                        {},
-                        {4},
-                        {},
-                        {},
-                        1,
-                        std::nullopt,
-                        {"IICInit 70 20000 1000", "SetAddress h 70", "SendSub h 1 0 [30 1b] 2 0 -> 0",
-                         "IICClose h", "pause 2", "IICInit 70 20000 1000", "SetAddress h 70",
-                         "Send h [85] 0 1 -> 4", "IICClose h", "message TIMEOUT, no response; break"}},
-        TransactionCase{"ReadSucceeds",
-                        true,
-                        0x30,
-                        0x1b,
-                        0,
-                        {},
-                        {},
-                        {},
-                        {0x9c},
-                        0,
-                        0x9c,
-                        {"IICInit 70 20000 1000", "SetAddress h 70", "SendSub h 1 1 [30 1b] 2 0 -> 0",
-                         "IICClose h", "pause 50", "IICInit 71 20000 1000", "Receive h 0 1 -> 0 [9c]",
-                         "IICClose h", "pause 1"}},
+                        {"IICInit 70 20000 1000", "SetAddress h 70",
+                         "SendSub h 1 0 [30 02] 2 0 -> 14", "IICClose h", kNack, kNackHint}},
+        TransactionCase{
+            "WriteDataFailsWithoutThePauseAfter",
+            false,
+            0x30,
+            0x1b,
+            0x85,
+            {},
+            {4},
+            {},
+            {},
+            1,
+            std::nullopt,
+            {"IICInit 70 20000 1000", "SetAddress h 70", "SendSub h 1 0 [30 1b] 2 0 -> 0",
+             "IICClose h", "pause 2", "IICInit 70 20000 1000", "SetAddress h 70",
+             "Send h [85] 0 1 -> 4", "IICClose h", "message TIMEOUT, no response; break"}},
+        TransactionCase{
+            "ReadSucceeds",
+            true,
+            0x30,
+            0x1b,
+            0,
+            {},
+            {},
+            {},
+            {0x9c},
+            0,
+            0x9c,
+            {"IICInit 70 20000 1000", "SetAddress h 70", "SendSub h 1 1 [30 1b] 2 0 -> 0",
+             "IICClose h", "pause 50", "IICInit 71 20000 1000", "Receive h 0 1 -> 0 [9c]",
+             "IICClose h", "pause 1"}},
         // Bit 0 of the first byte goes out as the caller set it.
-        TransactionCase{"ReadSendsTheCallersTargetByteUnchanged",
-                        true,
-                        0x31,
-                        0xff,
-                        0,
-                        {},
-                        {},
-                        {},
-                        {0x14},
-                        0,
-                        0x14,
-                        {"IICInit 70 20000 1000", "SetAddress h 70", "SendSub h 1 1 [31 ff] 2 0 -> 0",
-                         "IICClose h", "pause 50", "IICInit 71 20000 1000", "Receive h 0 1 -> 0 [14]",
-                         "IICClose h", "pause 1"}},
+        TransactionCase{
+            "ReadSendsTheCallersTargetByteUnchanged",
+            true,
+            0x31,
+            0xff,
+            0,
+            {},
+            {},
+            {},
+            {0x14},
+            0,
+            0x14,
+            {"IICInit 70 20000 1000", "SetAddress h 70", "SendSub h 1 1 [31 ff] 2 0 -> 0",
+             "IICClose h", "pause 50", "IICInit 71 20000 1000", "Receive h 0 1 -> 0 [14]",
+             "IICClose h", "pause 1"}},
         TransactionCase{"ReadRequestFailsLeavesOutAndDoesNotPause",
                         true,
                         0x30,
@@ -171,22 +176,23 @@ INSTANTIATE_TEST_SUITE_P(
                         {0x9c},
                         1,
                         0xEE,
-                        {"IICInit 70 20000 1000", "SetAddress h 70", "SendSub h 1 1 [30 04] 2 0 -> 1",
-                         "IICClose h", kNoBoard, kNoBoardHint}},
-        TransactionCase{"ReadReceiveFailsStillWritesOutAndPauses",
-                        true,
-                        0x30,
-                        0x04,
-                        0,
-                        {},
-                        {},
-                        {14},
-                        {0x5a},
-                        1,
-                        0x5a,
-                        {"IICInit 70 20000 1000", "SetAddress h 70", "SendSub h 1 1 [30 04] 2 0 -> 0",
-                         "IICClose h", "pause 50", "IICInit 71 20000 1000", "Receive h 0 1 -> 14 [5a]",
-                         "IICClose h", kNack, kNackHint, "pause 1"}}),
+                        {"IICInit 70 20000 1000", "SetAddress h 70",
+                         "SendSub h 1 1 [30 04] 2 0 -> 1", "IICClose h", kNoBoard, kNoBoardHint}},
+        TransactionCase{
+            "ReadReceiveFailsStillWritesOutAndPauses",
+            true,
+            0x30,
+            0x04,
+            0,
+            {},
+            {},
+            {14},
+            {0x5a},
+            1,
+            0x5a,
+            {"IICInit 70 20000 1000", "SetAddress h 70", "SendSub h 1 1 [30 04] 2 0 -> 0",
+             "IICClose h", "pause 50", "IICInit 71 20000 1000", "Receive h 0 1 -> 14 [5a]",
+             "IICClose h", kNack, kNackHint, "pause 1"}}),
     [](const ::testing::TestParamInfo<TransactionCase>& info) { return info.param.name; });
 
 // A failed first transaction must not leave its failed flag behind for the second one: a write
@@ -227,13 +233,11 @@ TEST_P(BusAddressTest, TransactionsUseTheWriteAndReadAddressOfTheSlot) {
                           "IICInit " + std::string(c.read) + " 20000 1000"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Addresses, BusAddressTest,
-                         ::testing::Values(AddressCase{0x70, "70", "71"},
-                                           AddressCase{0x71, "70", "71"},
-                                           AddressCase{0x42, "42", "43"},
-                                           AddressCase{0x43, "42", "43"},
-                                           AddressCase{0x00, "00", "01"},
-                                           AddressCase{0xff, "fe", "ff"}));
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, BusAddressTest,
+    ::testing::Values(AddressCase{0x70, "70", "71"}, AddressCase{0x71, "70", "71"},
+                      AddressCase{0x42, "42", "43"}, AddressCase{0x43, "42", "43"},
+                      AddressCase{0x00, "00", "01"}, AddressCase{0xff, "fe", "ff"}));
 
 // The address is looked up per transaction, so a changed slot takes effect at once.
 TEST(CameraLinkTest, BusAddressIsReadAtEveryTransaction) {
@@ -242,8 +246,8 @@ TEST(CameraLinkTest, BusAddressIsReadAtEveryTransaction) {
   rig.cache.slots[CameraBusAddress] = 0x52;
   rig.link.WriteCameraRegister(kTargetByte, 0x02, 0x29);
   EXPECT_THAT(Only(rig.log, {"IICInit"}),
-              ElementsAre("IICInit 70 20000 1000", "IICInit 70 20000 1000",
-                          "IICInit 52 20000 1000", "IICInit 52 20000 1000"));
+              ElementsAre("IICInit 70 20000 1000", "IICInit 70 20000 1000", "IICInit 52 20000 1000",
+                          "IICInit 52 20000 1000"));
 }
 
 struct ErrorCase {
@@ -273,8 +277,9 @@ std::vector<ErrorCase> ErrorCases() {
   };
   // Codes the table does not list, including the negative ones a 16-bit status can carry
   // (0xFFFF is -1, 0xFFF2 is -14: a negative code never borrows a listed code's text).
-  for (AdapterStatus code : {1, 9, 17, 18, 19, 20, 21, 24, 25, 26, 27, 28, 29, 30, 31, 32, 34, 35,
-                             255, 256 + 14, 0x7FFF, 0x8000, 0xFFF2, 0xFFFF}) {
+  for (AdapterStatus code :
+       {1,  9,  17, 18, 19, 20, 21,  24,       25,     26,     27,     28,
+        29, 30, 31, 32, 34, 35, 255, 256 + 14, 0x7FFF, 0x8000, 0xFFF2, 0xFFFF}) {
     cases.push_back({code,
                      {" error: no (correct)connection PC to USB-I2C board",
                       " Check if board is connected to PC and/or verify driver"}});

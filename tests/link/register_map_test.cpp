@@ -15,14 +15,14 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-using ::testing::IsEmpty;
-using ::testing::StartsWith;
 using testing::EventLog;
 using testing::Hex;
+using ::testing::IsEmpty;
 using testing::Only;
 using testing::RecordingAdapter;
 using testing::RecordingPause;
 using testing::RecordingSink;
+using ::testing::StartsWith;
 
 constexpr const char* kNack = "message error: USB_I2C_NACK";
 constexpr const char* kNackHint = "message Is board connected to camera (on?)";
@@ -31,9 +31,10 @@ constexpr const char* kReadAllFailed =
 constexpr std::uint8_t kStale = 0xEE;
 
 // The register each row reads, in map order; -1 for the rows that cannot be read.
-constexpr int kRowRegisters[33] = {0x01, 0x02, 0x1D, 0x1E, 0x04, 0x05, 0x06, 0x09, 0x1B, 0x1C, 0x13,
-                                   0x31, 0x33, 0x34, 0x7B, 0x7C, 0x7E, 0x81, -1,   -1,   -1,   0xFF,
-                                   0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x60, 0x62, 0x63, 0x64, 0x8B};
+constexpr int kRowRegisters[33] = {0x01, 0x02, 0x1D, 0x1E, 0x04, 0x05, 0x06, 0x09, 0x1B,
+                                   0x1C, 0x13, 0x31, 0x33, 0x34, 0x7B, 0x7C, 0x7E, 0x81,
+                                   -1,   -1,   -1,   0xFF, 0x42, 0x43, 0x44, 0x45, 0x46,
+                                   0x47, 0x60, 0x62, 0x63, 0x64, 0x8B};
 
 // Every register of the camera holds a value of its own, unlike any map default.
 std::uint8_t CameraValue(int reg) { return static_cast<std::uint8_t>(reg ^ 0x5A); }
@@ -60,7 +61,9 @@ struct Rig {
   }
   // The data calls, pauses and boxes; the opening and closing of handles is the transactions'
   // business and is checked with them.
-  EventLog Traffic() const { return Only(log, {"SendSub", "Send ", "Receive", "pause", "message"}); }
+  EventLog Traffic() const {
+    return Only(log, {"SendSub", "Send ", "Receive", "pause", "message"});
+  }
 
   SimulatedCamera sim;
   EventLog log;
@@ -85,11 +88,29 @@ TEST(LoadDefaultSlotsTest, FillsEverySlotFromTheMapWithoutTraffic) {
 TEST(WriteSlotTest, WritesTheRowsRegisterPausesAndCaches) {
   Rig rig;
   EXPECT_EQ(rig.slots.WriteSlot(FixedGainLow, 0x2b), 0);
-  EXPECT_THAT(rig.Traffic(),
-              ElementsAre("SendSub h 1 0 [30 1d] 2 0 -> 0", "pause 2", "Send h [2b] 0 1 -> 0",
-                          "pause 100", "pause 50"));
+  EXPECT_THAT(rig.Traffic(), ElementsAre("SendSub h 1 0 [30 1d] 2 0 -> 0", "pause 2",
+                                         "Send h [2b] 0 1 -> 0", "pause 100", "pause 50"));
   EXPECT_EQ(rig.cache.slots[FixedGainLow], 0x2b);
   EXPECT_EQ(rig.sim.Register(0x1D), 0x2b);
+}
+
+// Which rows reach the camera, and at which register: all but the identity and the version.
+TEST(WriteSlotTest, EveryWritableRowWritesItsOwnRegister) {
+  for (int slot = 0; slot < kMapRows; ++slot) {
+    Rig rig;
+    EXPECT_EQ(rig.slots.WriteSlot(slot, 0xA7), 0) << "slot " << slot;
+    const EventLog requests = Only(rig.log, {"SendSub"});
+    if (slot == CameraIdent || slot == SoftwareVersion) {
+      EXPECT_THAT(requests, IsEmpty()) << "slot " << slot;
+      continue;
+    }
+    const int reg = slot == SystemCommand ? 0xF0
+                    : slot == AuxFC       ? 0xFC
+                    : slot == AuxFD       ? 0xFD
+                                          : kRowRegisters[slot];
+    EXPECT_THAT(requests, ElementsAre("SendSub h 1 0 [30 " + Hex(reg) + "] 2 0 -> 0"))
+        << "slot " << slot;
+  }
 }
 
 struct WriteFailureCase {
@@ -110,12 +131,11 @@ TEST_P(WriteSlotFailureTest, CachesTheNewValueReturnsOneAndSkipsThePause) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, WriteSlotFailureTest,
-    ::testing::Values(
-        WriteFailureCase{SimFault::Call::kSendSub,
-                         {"SendSub h 1 0 [30 1b] 2 0 -> 14", kNack, kNackHint}},
-        WriteFailureCase{SimFault::Call::kSend,
-                         {"SendSub h 1 0 [30 1b] 2 0 -> 0", "pause 2", "Send h [99] 0 1 -> 14",
-                          kNack, kNackHint}}));
+    ::testing::Values(WriteFailureCase{SimFault::Call::kSendSub,
+                                       {"SendSub h 1 0 [30 1b] 2 0 -> 14", kNack, kNackHint}},
+                      WriteFailureCase{SimFault::Call::kSend,
+                                       {"SendSub h 1 0 [30 1b] 2 0 -> 0", "pause 2",
+                                        "Send h [99] 0 1 -> 14", kNack, kNackHint}}));
 
 class ReadOnlySlotWriteTest : public ::testing::TestWithParam<int> {};
 
@@ -150,9 +170,9 @@ TEST(ReadSlotTest, ReadsTheRowsRegisterIntoOutAndTheCache) {
   std::uint8_t out = 0;
   EXPECT_EQ(rig.slots.ReadSlot(AgcUpperLimit, out), 0);
   const std::string value = Hex(CameraValue(0x1B));
-  EXPECT_THAT(rig.Traffic(), ElementsAre("SendSub h 1 1 [30 1b] 2 0 -> 0", "pause 50",
-                                         "Receive h 0 1 -> 0 [" + value + "]", "pause 1",
-                                         "pause 50"));
+  EXPECT_THAT(rig.Traffic(),
+              ElementsAre("SendSub h 1 1 [30 1b] 2 0 -> 0", "pause 50",
+                          "Receive h 0 1 -> 0 [" + value + "]", "pause 1", "pause 50"));
   EXPECT_EQ(out, CameraValue(0x1B));
   EXPECT_EQ(rig.cache.slots[AgcUpperLimit], CameraValue(0x1B));
 }
@@ -262,30 +282,29 @@ TEST_P(ReadAllSlotsFailureTest, StopsAtTheFailingRowWithItsMessageLast) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, ReadAllSlotsFailureTest,
-    ::testing::Values(
-        ReadAllFailureCase{"FifthRowReceive",
-                           4,
-                           SimFault::Call::kReceive,
-                           {kNack, kNackHint, "pause 1", "pause 2", kReadAllFailed}},
-        ReadAllFailureCase{"FifthRowRequest",
-                           4,
-                           SimFault::Call::kSendSub,
-                           {"SendSub h 1 1 [30 04] 2 0 -> 14", kNack, kNackHint, "pause 2",
-                            kReadAllFailed}},
-        ReadAllFailureCase{"FirstRow",
-                           0,
-                           SimFault::Call::kSendSub,
-                           {"SendSub h 1 1 [30 01] 2 0 -> 14", kNack, kNackHint, "pause 2",
-                            kReadAllFailed}},
-        // Right after the write-only rows, which are already stored as 0.
-        ReadAllFailureCase{"RowAfterTheWriteOnlyRows",
-                           21,
-                           SimFault::Call::kReceive,
-                           {kNack, kNackHint, "pause 1", "pause 2", kReadAllFailed}},
-        ReadAllFailureCase{"LastRow",
-                           32,
-                           SimFault::Call::kReceive,
-                           {kNack, kNackHint, "pause 1", "pause 2", kReadAllFailed}}),
+    ::testing::Values(ReadAllFailureCase{"FifthRowReceive",
+                                         4,
+                                         SimFault::Call::kReceive,
+                                         {kNack, kNackHint, "pause 1", "pause 2", kReadAllFailed}},
+                      ReadAllFailureCase{"FifthRowRequest",
+                                         4,
+                                         SimFault::Call::kSendSub,
+                                         {"SendSub h 1 1 [30 04] 2 0 -> 14", kNack, kNackHint,
+                                          "pause 2", kReadAllFailed}},
+                      ReadAllFailureCase{"FirstRow",
+                                         0,
+                                         SimFault::Call::kSendSub,
+                                         {"SendSub h 1 1 [30 01] 2 0 -> 14", kNack, kNackHint,
+                                          "pause 2", kReadAllFailed}},
+                      // Right after the write-only rows, which are already stored as 0.
+                      ReadAllFailureCase{"RowAfterTheWriteOnlyRows",
+                                         21,
+                                         SimFault::Call::kReceive,
+                                         {kNack, kNackHint, "pause 1", "pause 2", kReadAllFailed}},
+                      ReadAllFailureCase{"LastRow",
+                                         32,
+                                         SimFault::Call::kReceive,
+                                         {kNack, kNackHint, "pause 1", "pause 2", kReadAllFailed}}),
     [](const ::testing::TestParamInfo<ReadAllFailureCase>& info) { return info.param.name; });
 
 // An absent camera: the first row fails, one message of the slot layer follows its bus errors.

@@ -15,8 +15,8 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
-using ::testing::IsEmpty;
 using testing::Hex;
+using ::testing::IsEmpty;
 
 // One whole transaction of each kind, as the camera link makes them.
 AdapterStatus Request(SimulatedCamera& sim, std::uint32_t address, std::uint8_t first,
@@ -119,12 +119,11 @@ INSTANTIATE_TEST_SUITE_P(
                       RegistersCase{"1B=9C,04=7f", true, {{0x1b, 0x9c}, {0x04, 0x7f}}},
                       RegistersCase{"f0=2", true, {{0xf0, 0x02}}},
                       RegistersCase{"1b=01,1b=02", true, {{0x1b, 0x02}}},
-                      RegistersCase{"", true, {}},
-                      RegistersCase{"1b", false, {}}, RegistersCase{"1b=", false, {}},
-                      RegistersCase{"=9c", false, {}}, RegistersCase{"1b=9c,", false, {}},
-                      RegistersCase{"1bb=9c", false, {}}, RegistersCase{"1b=9c=1", false, {}},
-                      RegistersCase{"zz=01", false, {}}, RegistersCase{"1b:9c", false, {}},
-                      RegistersCase{" 1b=9c", false, {}},
+                      RegistersCase{"", true, {}}, RegistersCase{"1b", false, {}},
+                      RegistersCase{"1b=", false, {}}, RegistersCase{"=9c", false, {}},
+                      RegistersCase{"1b=9c,", false, {}}, RegistersCase{"1bb=9c", false, {}},
+                      RegistersCase{"1b=9c=1", false, {}}, RegistersCase{"zz=01", false, {}},
+                      RegistersCase{"1b:9c", false, {}}, RegistersCase{" 1b=9c", false, {}},
                       // A later bad pair must not leave the good one before it applied.
                       RegistersCase{"1b=9c,zz=01", false, {}}));
 
@@ -206,9 +205,11 @@ TEST_P(ParseSimHexByteTest, ParsesOneOrTwoHexDigits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, ParseSimHexByteTest,
-                         ::testing::Values(HexByteCase{"30", true, 0x30}, HexByteCase{"a", true, 0x0a},
-                                           HexByteCase{"FF", true, 0xff}, HexByteCase{"00", true, 0},
-                                           HexByteCase{"", false, 0}, HexByteCase{"100", false, 0},
+                         ::testing::Values(HexByteCase{"30", true, 0x30},
+                                           HexByteCase{"a", true, 0x0a},
+                                           HexByteCase{"FF", true, 0xff},
+                                           HexByteCase{"00", true, 0}, HexByteCase{"", false, 0},
+                                           HexByteCase{"100", false, 0},
                                            HexByteCase{"x1", false, 0}, HexByteCase{"-1", false, 0},
                                            HexByteCase{" 3", false, 0}, HexByteCase{"3 ", false, 0},
                                            HexByteCase{"0x3", false, 0}));
@@ -511,7 +512,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {S::kSend, 0x01, 5},
                    {S::kSendSub, 0x04, 0},
                    {S::kSend, 0x01, 5}}},
-        FaultCase{"CountZeroNeverFails", "receive=14x0", {{S::kSendSub, 0x04, 0}, {S::kReceive, 0, 0}}},
+        FaultCase{
+            "CountZeroNeverFails", "receive=14x0", {{S::kSendSub, 0x04, 0}, {S::kReceive, 0, 0}}},
         // Send and receive match the register of the last request the camera accepted; a
         // faulted request was not accepted.
         FaultCase{"DataCallsMatchTheLastAcceptedRequest",

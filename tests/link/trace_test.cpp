@@ -1,0 +1,267 @@
+// The bus trace as a file: its line grammar, its order, its flushing and a path it cannot open.
+#include "link/trace.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "link/camera_link.h"
+#include "link/register_map.h"
+#include "link/sim_camera.h"
+#include "tests/link/link_test_doubles.h"
+
+namespace brelin {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using testing::EventLog;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using testing::RecordingPause;
+using testing::RecordingSink;
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::ifstream file(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  return lines;
+}
+
+// A fresh trace file named by BRELIN_I2C_TRACE for the length of one test.
+class TraceFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string name = ::testing::TempDir() + "brelin-trace-XXXXXX";
+    const int fd = mkstemp(name.data());
+    ASSERT_GE(fd, 0);
+    close(fd);
+    path_ = name;
+    setenv("BRELIN_I2C_TRACE", path_.c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("BRELIN_I2C_TRACE");
+    std::remove(path_.c_str());
+  }
+  std::vector<std::string> Lines() const { return ReadLines(path_); }
+
+  std::string path_;
+};
+
+// The camera link with every seam traced, as a run with BRELIN_I2C_TRACE set builds it.
+struct TracedLink {
+  TracedLink(std::shared_ptr<BusTrace> trace, SimConfig config, std::uint8_t bus_address = 0x70)
+      : adapter(TraceAdapter(std::make_unique<SimulatedCamera>(std::move(config)), trace)),
+        sink(TraceMessages(shown, trace)),
+        link(*adapter, cache, TracePause(RecordingPause(paused), trace), *sink) {
+    cache.slots[CameraBusAddress] = bus_address;
+  }
+
+  EventLog paused;
+  EventLog boxes;
+  RecordingSink shown{boxes};
+  RegisterCache cache;
+  std::unique_ptr<Adapter> adapter;
+  std::unique_ptr<MessageSink> sink;
+  CameraLink link;
+};
+
+SimConfig WithFaults(const char* rules) {
+  SimConfig config;
+  std::string error;
+  EXPECT_TRUE(ParseSimFaults(rules, config.faults, error)) << error;
+  return config;
+}
+
+TEST_F(TraceFileTest, WriteAndFailedReadAppearLineByLineAsTheyHappen) {
+  std::shared_ptr<BusTrace> trace = OpenTraceFromEnvironment();
+  ASSERT_NE(trace, nullptr);
+  TracedLink traced(trace, WithFaults("receive:02=14"));
+
+  EXPECT_EQ(traced.link.WriteCameraRegister(kTargetByte, 0x02, 0x2b), 0);
+  const std::vector<std::string> write = {
+      "init 70", "setaddress 70", "sendsub 70 0 30 02 -> 0", "close", "pause 2",
+      "init 70", "setaddress 70", "send 70 2b -> 0",         "close", "pause 100"};
+  // Read while the trace is still open: every line must already be on disk.
+  EXPECT_THAT(Lines(), ElementsAreArray(write));
+
+  std::uint8_t out = 0;
+  EXPECT_EQ(traced.link.ReadCameraRegister(kTargetByte, 0x02, out), 1);
+  std::vector<std::string> all = write;
+  for (const char* line :
+       {"init 70", "setaddress 70", "sendsub 70 1 30 02 -> 0", "close", "pause 50", "init 71",
+        "receive 71 -> 14 00", "close", "message error: USB_I2C_NACK",
+        "message Is board connected to camera (on?)", "pause 1"}) {
+    all.push_back(line);
+  }
+  EXPECT_THAT(Lines(), ElementsAreArray(all));
+
+  // The trace only watches: the pauses and boxes still reach what they wrap.
+  EXPECT_THAT(traced.paused, ElementsAre("pause 2", "pause 100", "pause 50", "pause 1"));
+  EXPECT_THAT(traced.boxes, ElementsAre("message error: USB_I2C_NACK",
+                                        "message Is board connected to camera (on?)"));
+}
+
+struct GrammarCase {
+  const char* name;
+  const char* faults;
+  std::uint8_t bus_address;
+  bool read;
+  std::vector<std::string> lines;
+};
+
+class TraceGrammarTest : public TraceFileTest, public ::testing::WithParamInterface<GrammarCase> {};
+
+TEST_P(TraceGrammarTest, WritesTheseLines) {
+  const GrammarCase& c = GetParam();
+  std::shared_ptr<BusTrace> trace = OpenTraceFromEnvironment();
+  ASSERT_NE(trace, nullptr);
+  TracedLink traced(trace, WithFaults(c.faults), c.bus_address);
+  std::uint8_t out = 0;
+  if (c.read) {
+    traced.link.ReadCameraRegister(kTargetByte, 0x34, out);
+  } else {
+    traced.link.WriteCameraRegister(0x31, 0x02, 0xa0);
+  }
+  EXPECT_THAT(Lines(), ElementsAreArray(c.lines));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TraceGrammarTest,
+    ::testing::Values(
+        GrammarCase{"NegativeStatusInDecimal",
+                    "send=-1",
+                    0x70,
+                    false,
+                    {"init 70", "setaddress 70", "sendsub 70 0 31 02 -> 0", "close", "pause 2",
+                     "init 70", "setaddress 70", "send 70 a0 -> -1", "close",
+                     "message  error: no (correct)connection PC to USB-I2C board",
+                     "message  Check if board is connected to PC and/or verify driver"}},
+        GrammarCase{"RequestRefusedAtAnotherAddress",
+                    "",
+                    0x43,
+                    false,
+                    {"init 42", "setaddress 42", "sendsub 42 0 31 02 -> 14", "close",
+                     "message error: USB_I2C_NACK", "message Is board connected to camera (on?)"}},
+        GrammarCase{"ReceivedByte",
+                    "",
+                    0x71,
+                    true,
+                    {"init 70", "setaddress 70", "sendsub 70 1 30 34 -> 0", "close", "pause 50",
+                     "init 71", "receive 71 -> 0 55", "close", "pause 1"}}),
+    [](const ::testing::TestParamInfo<GrammarCase>& info) { return info.param.name; });
+
+// Looks at the trace file at the moment the box is up, and when it is answered.
+class PeekingSink : public MessageSink {
+ public:
+  PeekingSink(const std::string& path, std::deque<bool> answers)
+      : path_(path), answers_(std::move(answers)) {}
+  void ShowWarning(const std::string& text) override {
+    texts.push_back(text);
+    seen.push_back(ReadLines(path_));
+  }
+  bool Confirm(const std::string& text) override {
+    texts.push_back(text);
+    seen.push_back(ReadLines(path_));
+    const bool ok = answers_.front();
+    answers_.pop_front();
+    return ok;
+  }
+  std::vector<std::string> texts;
+  std::vector<std::vector<std::string>> seen;
+
+ private:
+  std::string path_;
+  std::deque<bool> answers_;
+};
+
+TEST_F(TraceFileTest, BoxesAreTracedWhenShownAndConfirmationsWhenAnswered) {
+  std::shared_ptr<BusTrace> trace = OpenTraceFromEnvironment();
+  ASSERT_NE(trace, nullptr);
+  PeekingSink inner(path_, {true, false});
+  std::unique_ptr<MessageSink> sink = TraceMessages(inner, trace);
+
+  sink->ShowWarning("Blemish correction done\nresult 30");
+  EXPECT_TRUE(sink->Confirm("Save the settings?\nThe camera keeps them"));
+  EXPECT_FALSE(sink->Confirm("Load defaults?"));
+
+  EXPECT_THAT(Lines(), ElementsAre("message Blemish correction done\\nresult 30",
+                                   "confirm Save the settings?\\nThe camera keeps them -> ok",
+                                   "confirm Load defaults? -> cancel"));
+  // The box's own text keeps its line break.
+  EXPECT_THAT(inner.texts,
+              ElementsAre("Blemish correction done\nresult 30",
+                          "Save the settings?\nThe camera keeps them", "Load defaults?"));
+  ASSERT_EQ(inner.seen.size(), 3u);
+  EXPECT_THAT(inner.seen[0], ElementsAre("message Blemish correction done\\nresult 30"));
+  EXPECT_THAT(inner.seen[1], ElementsAre("message Blemish correction done\\nresult 30"));
+  EXPECT_EQ(inner.seen[2].size(), 2u);
+}
+
+TEST_F(TraceFileTest, AppendsToWhatIsAlreadyThere) {
+  {
+    std::ofstream earlier(path_);
+    earlier << "pause 7\n";
+  }
+  std::shared_ptr<BusTrace> trace = OpenTraceFromEnvironment();
+  ASSERT_NE(trace, nullptr);
+  EventLog paused;
+  TracePause(RecordingPause(paused), trace)(1500);
+  EXPECT_THAT(Lines(), ElementsAre("pause 7", "pause 1500"));
+  EXPECT_THAT(paused, ElementsAre("pause 1500"));
+}
+
+class UnusableTraceTest : public ::testing::TestWithParam<std::string> {
+ protected:
+  void TearDown() override { unsetenv("BRELIN_I2C_TRACE"); }
+};
+
+// A bad trace path must not stop the panel: one line says so and the seams run untraced.
+TEST_P(UnusableTraceTest, SaysSoOnceAndTheRunGoesOnUntraced) {
+  setenv("BRELIN_I2C_TRACE", GetParam().c_str(), 1);
+  ::testing::internal::CaptureStderr();
+  std::shared_ptr<BusTrace> trace = OpenTraceFromEnvironment();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(trace, nullptr);
+  EXPECT_THAT(said, HasSubstr(GetParam()));
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+
+  EventLog paused;
+  EventLog boxes;
+  RecordingSink shown(boxes);
+  std::unique_ptr<Adapter> adapter =
+      TraceAdapter(std::make_unique<SimulatedCamera>(SimConfig{}), trace);
+  std::unique_ptr<MessageSink> sink = TraceMessages(shown, trace);
+  RegisterCache cache;
+  cache.slots[CameraBusAddress] = 0x70;
+  CameraLink link(*adapter, cache, TracePause(RecordingPause(paused), trace), *sink);
+  EXPECT_EQ(link.WriteCameraRegister(kTargetByte, 0x02, 0x29), 0);
+  sink->ShowWarning("still here");
+  EXPECT_THAT(paused, ElementsAre("pause 2", "pause 100"));
+  EXPECT_THAT(boxes, ElementsAre("message still here"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, UnusableTraceTest,
+                         ::testing::Values("/nonexistent-brelin-dir/trace.txt",
+                                           ::testing::TempDir()));  // a directory
+
+TEST(TraceEnvironmentTest, UnsetOrEmptyMeansNoTraceAndNoWord) {
+  for (const char* value : {static_cast<const char*>(nullptr), ""}) {
+    if (value == nullptr) {
+      unsetenv("BRELIN_I2C_TRACE");
+    } else {
+      setenv("BRELIN_I2C_TRACE", value, 1);
+    }
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(OpenTraceFromEnvironment(), nullptr);
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(), IsEmpty());
+  }
+  unsetenv("BRELIN_I2C_TRACE");
+}
+
+}  // namespace
+}  // namespace brelin
