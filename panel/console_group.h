@@ -1,9 +1,16 @@
 // The "I2C Control" group: a raw register console.
 #pragma once
 
+#include <QString>
+#include <cstdint>
+
 class CMyBrelin_ControllerDlg;
 
 namespace brelin {
+
+// The low byte of the number a console text starts with in hex; a text that does not start with
+// a hex digit gives 0.
+std::uint8_t ConsoleByte(const QString& text);
 
 class ConsoleGroup {
  public:
@@ -14,6 +21,13 @@ class ConsoleGroup {
   void Defaults();
 
  private:
+  void FieldChanged(int field);
+  // Adds `step` (+1 or -1) to the field's byte unless that would leave 00..ff; true if it did.
+  bool Step(int field, int step);
+  void StepRegister(int step);
+  void ReadSwitch();
+  void Send();
+
   CMyBrelin_ControllerDlg& dialog_;
 };
 

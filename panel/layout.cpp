@@ -152,19 +152,6 @@ constexpr int CountIdentified() {
 static_assert(CountIdentified() == std::size(kTabOrderIds),
               "every control with an ID is a tab stop exactly once");
 
-constexpr const char* kWhiteBalanceItems[] = {"AUTO1",       "AUTO2",           "WB1:Indoor",
-                                              "WB2:Fluorescentr", "WB3:Outdoor", "Push-to-White"};
-// Item 7 writes shutter code 7, between 1/5000 and 1/20000: it reads "1/10000" so that the two
-// codes 4 and 7 do not share one text.
-constexpr const char* kShutterItems[] = {
-    "1/50(1/60)", "1/120(1/100)FLK", "1/250",    "1/500",        "1/1000", "1/2000", "1/5000",
-    "1/10000",    "1/20000",         "1/50000", "1/100000",     "Auto Limited", "Auto"};
-constexpr const char* kMinimumShutterItems[] = {"1/50(1/60)", "1/100(1/120)"};
-constexpr const char* kBlcItems[] = {"OFF", "ON: even", "ON: accent center", "ON: only center",
-                                     "ON: user defined"};
-constexpr const char* kDayNightItems[] = {"B/W without color burst", "B/W with color burst",
-                                          "Color", "Automatic"};
-
 }  // namespace
 
 std::span<const ControlRow> DialogLayout() { return kLayout; }
@@ -177,22 +164,5 @@ const ControlRow* FindControlRow(int id) {
 }
 
 std::span<const int> TabOrder() { return kTabOrderIds; }
-
-std::span<const char* const> ComboItems(int combo_id) {
-  switch (combo_id) {
-    case 1008:
-      return kWhiteBalanceItems;
-    case 1009:
-      return kShutterItems;
-    case 1010:
-      return kMinimumShutterItems;
-    case 1013:
-      return kBlcItems;
-    case 1063:
-      return kDayNightItems;
-    default:
-      return {};
-  }
-}
 
 }  // namespace brelin

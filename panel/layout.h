@@ -44,7 +44,41 @@ const ControlRow* FindControlRow(int id);
 // The order of creation, which is also the tab order.
 std::span<const int> TabOrder();
 
-std::span<const char* const> ComboItems(int combo_id);
+// The items of each drop-down list, in the order they are added; constant so that the tables of
+// codes behind the lists can be checked against them when compiling.
+namespace combo_items {
+
+inline constexpr const char* kWhiteBalanceItems[] = {
+    "AUTO1", "AUTO2", "WB1:Indoor", "WB2:Fluorescentr", "WB3:Outdoor", "Push-to-White"};
+// Item 7 writes shutter code 7, between 1/5000 and 1/20000: it reads "1/10000" so that the two
+// codes 4 and 7 do not share one text.
+inline constexpr const char* kShutterItems[] = {
+    "1/50(1/60)", "1/120(1/100)FLK", "1/250",   "1/500",    "1/1000",       "1/2000", "1/5000",
+    "1/10000",    "1/20000",         "1/50000", "1/100000", "Auto Limited", "Auto"};
+inline constexpr const char* kMinimumShutterItems[] = {"1/50(1/60)", "1/100(1/120)"};
+inline constexpr const char* kBlcItems[] = {"OFF", "ON: even", "ON: accent center",
+                                            "ON: only center", "ON: user defined"};
+inline constexpr const char* kDayNightItems[] = {"B/W without color burst", "B/W with color burst",
+                                                 "Color", "Automatic"};
+
+}  // namespace combo_items
+
+constexpr std::span<const char* const> ComboItems(int combo_id) {
+  switch (combo_id) {
+    case 1008:
+      return combo_items::kWhiteBalanceItems;
+    case 1009:
+      return combo_items::kShutterItems;
+    case 1010:
+      return combo_items::kMinimumShutterItems;
+    case 1013:
+      return combo_items::kBlcItems;
+    case 1063:
+      return combo_items::kDayNightItems;
+    default:
+      return {};
+  }
+}
 
 inline constexpr int kDialogWidthDlu = 522;
 inline constexpr int kDialogHeightDlu = 317;

@@ -40,10 +40,12 @@ QStyleOptionSlider SliderOption(const QSlider* slider) {
 }  // namespace
 
 PanelHarness::PanelHarness(const std::string& registers, const std::string& faults,
-                           std::vector<std::uint8_t> addresses) {
+                           std::vector<std::uint8_t> addresses,
+                           std::optional<std::uint8_t> blemish, CameraWrapper wrap_camera) {
   SimConfig config;
   config.power_on = SimPowerOnDefaults();
   config.addresses = std::move(addresses);
+  if (blemish) config.blemish_result = *blemish;
   std::string error;
   if (!ParseSimRegisters(registers, config.power_on, error) ||
       !ParseSimFaults(faults, config.faults, error)) {
@@ -52,7 +54,9 @@ PanelHarness::PanelHarness(const std::string& registers, const std::string& faul
   camera_holder_ = std::make_unique<SimulatedCamera>(config);
   camera_ = camera_holder_.get();
   trace_ = std::make_shared<BusTrace>([this](const std::string& line) { lines_.push_back(line); });
-  adapter_ = TraceAdapter(std::move(camera_holder_), trace_);
+  std::unique_ptr<Adapter> camera = std::move(camera_holder_);
+  if (wrap_camera) camera = wrap_camera(std::move(camera));
+  adapter_ = TraceAdapter(std::move(camera), trace_);
   traced_sink_ = TraceMessages(sink_, trace_);
   PauseFunction pause = [this](int milliseconds) {
     if (on_pause) on_pause(milliseconds);

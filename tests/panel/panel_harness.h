@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,9 +23,13 @@ namespace brelin::testing {
 // Records message boxes; confirmations take their answers from a queue (OK when it is empty).
 class RecordingSink : public MessageSink {
  public:
-  void ShowWarning(const std::string& text) override { messages.push_back(text); }
+  void ShowWarning(const std::string& text) override {
+    messages.push_back(text);
+    if (on_message) on_message(text);
+  }
   bool Confirm(const std::string& text) override {
     confirmations.push_back(text);
+    if (on_message) on_message(text);
     if (answers.empty()) return true;
     bool answer = answers.front();
     answers.pop_front();
@@ -33,6 +38,8 @@ class RecordingSink : public MessageSink {
   std::vector<std::string> messages;
   std::vector<std::string> confirmations;
   std::deque<bool> answers;
+  // Runs at every box, before it is answered (to look at the window while the box would show).
+  std::function<void(const std::string& text)> on_message;
 };
 
 struct RegisterWrite {
@@ -44,10 +51,17 @@ struct RegisterWrite {
 
 class PanelHarness {
  public:
+  // Puts an adapter of the test's own between the camera and the trace (to inject faults), so
+  // the trace shows what the link received.
+  using CameraWrapper = std::function<std::unique_ptr<Adapter>(std::unique_ptr<Adapter> camera)>;
+
   // The camera's power-on registers are the register map's defaults unless `registers` says
-  // otherwise ("RR=VV,..." as BRELIN_SIM_REGISTERS); faults as BRELIN_SIM_FAULTS.
+  // otherwise ("RR=VV,..." as BRELIN_SIM_REGISTERS); faults as BRELIN_SIM_FAULTS; `blemish` is
+  // what the camera leaves in its blemish register after a start (BRELIN_SIM_BLEMISH).
   explicit PanelHarness(const std::string& registers = "", const std::string& faults = "",
-                        std::vector<std::uint8_t> addresses = {0x70});
+                        std::vector<std::uint8_t> addresses = {0x70},
+                        std::optional<std::uint8_t> blemish = std::nullopt,
+                        CameraWrapper wrap_camera = {});
   ~PanelHarness();
 
   // Initialises the dialog (pause, defaults, refresh) and shows it, as the program does.
