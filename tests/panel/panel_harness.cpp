@@ -144,7 +144,10 @@ void PanelHarness::ClearField(int field) {
   QLineEdit* edit = dialog_->Edit(field);
   edit->setFocus();
   edit->end(false);
-  while (!edit->text().isEmpty()) QTest::keyClick(edit, Qt::Key_Backspace);
+  // A disabled or read-only field ignores the keys, as it does for a user: stop once they stop working.
+  for (qsizetype left = edit->text().size(); left > 0; --left) {
+    QTest::keyClick(edit, Qt::Key_Backspace);
+  }
 }
 
 void PanelHarness::Click(int id) {
