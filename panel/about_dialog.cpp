@@ -27,10 +27,14 @@ CAboutDlg::CAboutDlg(const QString& adapter_name, QWidget* parent) : QDialog(par
   name->setTextFormat(Qt::PlainText);
   name->setGeometry(units.Rect(42, 14, 114, 8));
 
-  auto* adapter = new QLabel(adapter_name, this);
+  auto* adapter = new QLabel(this);
   adapter->setObjectName(QStringLiteral("adapter"));
   adapter->setTextFormat(Qt::PlainText);
   adapter->setGeometry(units.Rect(42, 26, 114, 8));
+  // A bus named by its kernel driver can be longer than the line; the tip keeps the whole name.
+  adapter->setText(
+      adapter->fontMetrics().elidedText(adapter_name, Qt::ElideRight, adapter->width()));
+  adapter->setToolTip(adapter_name);
 
   auto* ok = new QPushButton(tr("OK"), this);
   ok->setObjectName(QStringLiteral("1"));

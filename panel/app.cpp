@@ -4,6 +4,7 @@
 #include "link/camera_link.h"
 #include "link/register_map.h"
 #include "link/trace.h"
+#include "panel/app_resources.h"
 #include "panel/busy.h"
 #include "panel/dialog.h"
 #include "panel/message_box_sink.h"
@@ -14,6 +15,8 @@ CMyBrelin_ControllerApp::CMyBrelin_ControllerApp(int& argc, char** argv)
 int CMyBrelin_ControllerApp::Run() {
   // Named as a per-user settings store, but nothing is ever read or written there.
   setOrganizationName(QStringLiteral("Local AppWizard-Generated Applications"));
+  // Message boxes and the About box show the program's icon too.
+  setWindowIcon(brelin::ApplicationIcon());
 
   std::shared_ptr<brelin::BusTrace> trace = brelin::OpenTraceFromEnvironment();
   std::unique_ptr<brelin::Adapter> adapter =

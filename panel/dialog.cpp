@@ -1,6 +1,8 @@
 // The main dialog: controls built from the layout table, data exchange, event routing, refresh.
 #include "panel/dialog.h"
 
+#include <qdrawutil.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -10,10 +12,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSlider>
+#include <QStyle>
 #include <QValidator>
+#include <algorithm>
+#include <limits>
 
 #include "panel/about_dialog.h"
 #include "panel/app_resources.h"
@@ -35,20 +41,46 @@ using brelin::ControlRow;
 
 namespace {
 
-// Refuses only the edits that would grow a text past the limit; a longer text set by the program
-// stays, and deleting from it still works.
+// The edit control's typing limit: an edit by the user may not grow a text past the limit. A text
+// the program sets is never cut, and the user may still delete from a longer one. Every field has
+// one from its creation on, without a limit until the field's rule first sets one, so that it has
+// heard of every text before any change rule runs.
 class TypingLimit : public QValidator {
  public:
-  TypingLimit(QLineEdit* edit, int characters) : QValidator(edit), edit_(edit), limit_(characters) {}
+  static constexpr int kNoLimit = std::numeric_limits<int>::max();
+
+  // program_texts: non-zero while the dialog itself assigns texts.
+  TypingLimit(QLineEdit* edit, const int& program_texts)
+      : QValidator(edit), program_texts_(program_texts) {
+    // QLineEdit has already taken the new text when it asks the validator; only the text of the
+    // last change tells what an edit grew from.
+    connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { last_ = text; });
+  }
   void set_limit(int characters) { limit_ = characters; }
   State validate(QString& input, int&) const override {
-    if (input.size() > limit_ && input.size() > edit_->text().size()) return Invalid;
+    // A refusal of the program's own text would leave the field marked invalid, and QLineEdit
+    // would then let the user's next over-long edit through.
+    if (program_texts_ != 0) return Acceptable;
+    if (input.size() > limit_ && input.size() > last_.size()) return Invalid;
     return Acceptable;
   }
 
  private:
-  QLineEdit* edit_;
-  int limit_;
+  const int& program_texts_;
+  int limit_ = kNoLimit;
+  QString last_;
+};
+
+// Marks the dialog's own text assignments for the typing limits.
+class ProgramTexts {
+ public:
+  explicit ProgramTexts(int& depth) : depth_(depth) { ++depth_; }
+  ~ProgramTexts() { --depth_; }
+  ProgramTexts(const ProgramTexts&) = delete;
+  ProgramTexts& operator=(const ProgramTexts&) = delete;
+
+ private:
+  int& depth_;
 };
 
 // Windows draws a lone carriage return in a static text as a line break; a tab as a gap.
@@ -64,10 +96,77 @@ class Picture : public QLabel {
   using QLabel::QLabel;
 };
 
+// A group box whose frame line runs through the middle of its title, as dialog layouts expect: the
+// controls placed just below the title then lie inside the frame. Styles that draw the title above
+// the frame would put that line across them.
+class DialogGroupBox : public QGroupBox {
+ public:
+  using QGroupBox::QGroupBox;
+
+  int TitleIndent() const { return fontMetrics().averageCharWidth(); }
+  int TitleWidth() const { return fontMetrics().horizontalAdvance(title()) + 2 * TitleGap(); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    // An etched line, drawn here: styles place their own group frame below the title.
+    const QRect frame = rect().adjusted(0, fontMetrics().height() / 2, 0, 0);
+    qDrawShadeRect(&painter, frame, palette(), true, 1, 0);
+    if (title().isEmpty()) return;
+    const QRect text(TitleIndent(), 0, std::min(TitleWidth(), width() - TitleIndent()),
+                     fontMetrics().height());
+    painter.fillRect(text, palette().brush(backgroundRole()));
+    style()->drawItemText(&painter, text, Qt::AlignCenter | Qt::TextHideMnemonic, palette(),
+                          isEnabled(), title(), QPalette::WindowText);
+  }
+
+ private:
+  int TitleGap() const { return fontMetrics().horizontalAdvance(u' ') / 2 + 1; }
+};
+
+// The width a control needs to show its whole text in its present font.
+int NeededWidth(const QWidget* widget) {
+  if (const auto* box = dynamic_cast<const DialogGroupBox*>(widget)) {
+    return box->TitleIndent() + box->TitleWidth();
+  }
+  if (const auto* button = qobject_cast<const QPushButton*>(widget)) {
+    // sizeHint() adds the style's minimum button width, which says nothing about the text.
+    const QStyle* style = button->style();
+    return button->fontMetrics().horizontalAdvance(button->text()) +
+           2 * style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) +
+           2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+  }
+  return widget->sizeHint().width();
+}
+
+// The layout's boxes were fitted to another font: where this desktop's font would cut a text off,
+// that control's font is narrowed first, which keeps it as tall as its neighbours' texts, and only
+// then made smaller, down to three quarters of its size.
+void FitText(QWidget* widget) {
+  if (NeededWidth(widget) <= widget->width()) return;
+  QFont font = widget->font();
+  for (int stretch = 95; stretch >= 80 && NeededWidth(widget) > widget->width(); stretch -= 5) {
+    font.setStretch(stretch);
+    widget->setFont(font);
+  }
+  const bool points = font.pointSizeF() > 0;
+  const qreal size = points ? font.pointSizeF() : font.pixelSize();
+  const qreal step = points ? 0.25 : 1.0;
+  for (qreal smaller = size - step; NeededWidth(widget) > widget->width() && smaller >= size * 0.75;
+       smaller -= step) {
+    if (points) {
+      font.setPointSizeF(smaller);
+    } else {
+      font.setPixelSize(static_cast<int>(smaller));
+    }
+    widget->setFont(font);
+  }
+}
+
 }  // namespace
 
-CMyBrelin_ControllerDlg::CMyBrelin_ControllerDlg(brelin::RegisterSlots& slots,
-                                                 QString adapter_name, QWidget* parent)
+CMyBrelin_ControllerDlg::CMyBrelin_ControllerDlg(brelin::RegisterSlots& slots, QString adapter_name,
+                                                 QWidget* parent)
     : QDialog(parent), slots_(slots), adapter_name_(std::move(adapter_name)) {
   icon_ = brelin::ApplicationIcon();
   setWindowTitle(QString::fromUtf8(brelin::kDialogCaption));
@@ -77,16 +176,21 @@ CMyBrelin_ControllerDlg::CMyBrelin_ControllerDlg(brelin::RegisterSlots& slots,
   gate_ = new brelin::InputGate(this);
   BuildControls();
 
+  // The shared rules first, so that a group may still replace one for its own control.
+  SetClickRule(1034, [this] { RefreshFromCamera(); });
+  for (const brelin::HexFieldRow& row : brelin::HexFields()) {
+    SetChangeRule(row.field, [this, field = row.field] { HexFieldChanged(field); });
+    // Each refresh sets the range again; until then a slider still covers its field's values.
+    if (row.slider != brelin::kNoId) {
+      Slider(row.slider)->setRange(static_cast<int>(row.minimum), static_cast<int>(row.maximum));
+    }
+  }
   gain_ = std::make_unique<brelin::GainGroup>(*this);
   shutter_ = std::make_unique<brelin::ShutterGroup>(*this);
   white_balance_ = std::make_unique<brelin::WhiteBalanceGroup>(*this);
   picture_ = std::make_unique<brelin::SharpnessDayNightGroup>(*this);
   maintenance_ = std::make_unique<brelin::MaintenanceGroup>(*this);
   console_ = std::make_unique<brelin::ConsoleGroup>(*this);
-  SetClickRule(1034, [this] { RefreshFromCamera(); });
-  for (const brelin::HexFieldRow& row : brelin::HexFields()) {
-    SetChangeRule(row.field, [this, field = row.field] { HexFieldChanged(field); });
-  }
 
   system_menu_ = new QMenu(this);
   system_menu_->addAction(tr("&Close"), this, &QDialog::reject);
@@ -94,9 +198,8 @@ CMyBrelin_ControllerDlg::CMyBrelin_ControllerDlg(brelin::RegisterSlots& slots,
   system_menu_->addAction(QString::fromUtf8(brelin::kAboutMenuItem), this,
                           &CMyBrelin_ControllerDlg::ShowAbout);
   auto* menu_key = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
-  connect(menu_key, &QShortcut::activated, this, [this] {
-    system_menu_->exec(mapToGlobal(QPoint(0, 0)));
-  });
+  connect(menu_key, &QShortcut::activated, this,
+          [this] { system_menu_->exec(mapToGlobal(QPoint(0, 0))); });
 
   // The toolkit's own first push: empty texts, unchecked boxes.
   Push();
@@ -116,9 +219,10 @@ void CMyBrelin_ControllerDlg::BuildControls() {
     const QRect rect = units.Rect(row.x, row.y, row.width, row.height);
     switch (row.kind) {
       case ControlKind::kGroupBox: {
-        auto* box = new QGroupBox(ShownText(row.text), this);
+        auto* box = new DialogGroupBox(ShownText(row.text), this);
         box->setGeometry(rect);
         box->setFocusPolicy(Qt::NoFocus);
+        FitText(box);
         break;
       }
       case ControlKind::kLabel: {
@@ -126,7 +230,9 @@ void CMyBrelin_ControllerDlg::BuildControls() {
         label->setGeometry(rect);
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        if (row.buddy != brelin::kNoId) label->setObjectName(QStringLiteral("label%1").arg(row.buddy));
+        FitText(label);
+        if (row.buddy != brelin::kNoId)
+          label->setObjectName(QStringLiteral("label%1").arg(row.buddy));
         break;
       }
       case ControlKind::kPicture: {
@@ -163,6 +269,7 @@ void CMyBrelin_ControllerDlg::BuildControls() {
       case ControlKind::kEditDoubleBorder: {
         auto* edit = new QLineEdit(this);
         edit->setReadOnly(row.kind == ControlKind::kEditReadOnly);
+        edit->setValidator(new TypingLimit(edit, program_texts_));
         widget = edit;
         break;
       }
@@ -187,6 +294,9 @@ void CMyBrelin_ControllerDlg::BuildControls() {
     }
     widget->setObjectName(QString::number(id));
     widget->setGeometry(rect);
+    if (row.kind == ControlKind::kCheckBox || row.kind == ControlKind::kPushButton) {
+      FitText(widget);
+    }
     controls_[id] = widget;
     if ((row.binding & brelin::kText) != 0) bound_text_[id] = QString();
     if ((row.binding & brelin::kCheck) != 0) bound_check_[id] = 0;
@@ -280,8 +390,12 @@ QWidget* CMyBrelin_ControllerDlg::Control(int id) const {
   auto it = controls_.find(id);
   return it == controls_.end() ? nullptr : it->second;
 }
-QLineEdit* CMyBrelin_ControllerDlg::Edit(int id) const { return qobject_cast<QLineEdit*>(Control(id)); }
-QSlider* CMyBrelin_ControllerDlg::Slider(int id) const { return qobject_cast<QSlider*>(Control(id)); }
+QLineEdit* CMyBrelin_ControllerDlg::Edit(int id) const {
+  return qobject_cast<QLineEdit*>(Control(id));
+}
+QSlider* CMyBrelin_ControllerDlg::Slider(int id) const {
+  return qobject_cast<QSlider*>(Control(id));
+}
 CloseUpComboBox* CMyBrelin_ControllerDlg::Combo(int id) const {
   return qobject_cast<CloseUpComboBox*>(Control(id));
 }
@@ -294,9 +408,7 @@ QPushButton* CMyBrelin_ControllerDlg::Button(int id) const {
 
 void CMyBrelin_ControllerDlg::SetEnabled(int id, bool enabled) { Control(id)->setEnabled(enabled); }
 
-void CMyBrelin_ControllerDlg::SetShown(int id, bool shown) {
-  Control(id)->setHidden(!shown);
-}
+void CMyBrelin_ControllerDlg::SetShown(int id, bool shown) { Control(id)->setHidden(!shown); }
 
 void CMyBrelin_ControllerDlg::SetSliderPosition(int id, int position) {
   QSlider* slider = Slider(id);
@@ -309,18 +421,32 @@ QString CMyBrelin_ControllerDlg::BoundText(int id) const {
   return it == bound_text_.end() ? QString() : it->second;
 }
 
-void CMyBrelin_ControllerDlg::SetBoundText(int id, const QString& text) { bound_text_[id] = text; }
+void CMyBrelin_ControllerDlg::SetBoundText(int id, const QString& text) {
+  // Only the fields the layout binds have a bound text; a push must find a field for each.
+  if (auto it = bound_text_.find(id); it != bound_text_.end()) {
+    it->second = text;
+  } else {
+    qWarning("control %d has no bound text", id);
+  }
+}
 
 int CMyBrelin_ControllerDlg::BoundCheck(int id) const {
   auto it = bound_check_.find(id);
   return it == bound_check_.end() ? 0 : it->second;
 }
 
-void CMyBrelin_ControllerDlg::SetBoundCheck(int id, int state) { bound_check_[id] = state; }
+void CMyBrelin_ControllerDlg::SetBoundCheck(int id, int state) {
+  if (auto it = bound_check_.find(id); it != bound_check_.end()) {
+    it->second = state;
+  } else {
+    qWarning("control %d has no bound check state", id);
+  }
+}
 
 void CMyBrelin_ControllerDlg::Push() {
   const bool outer = pushing_;
   pushing_ = true;
+  ProgramTexts program(program_texts_);
   for (const auto& [id, text] : bound_text_) {
     if (QLineEdit* edit = Edit(id); edit->text() != text) edit->setText(text);
   }
@@ -335,6 +461,7 @@ void CMyBrelin_ControllerDlg::Pull() {
 
 void CMyBrelin_ControllerDlg::SetTextDirect(int id, const QString& text) {
   QLineEdit* edit = Edit(id);
+  ProgramTexts program(program_texts_);
   if (edit->text() == text) {
     // Qt stays silent when the text does not change; the change rule must run all the same.
     TextChanged(id);
@@ -343,7 +470,9 @@ void CMyBrelin_ControllerDlg::SetTextDirect(int id, const QString& text) {
   }
 }
 
-void CMyBrelin_ControllerDlg::SetClickRule(int id, Rule rule) { click_rules_[id] = std::move(rule); }
+void CMyBrelin_ControllerDlg::SetClickRule(int id, Rule rule) {
+  click_rules_[id] = std::move(rule);
+}
 void CMyBrelin_ControllerDlg::SetCloseUpRule(int id, Rule rule) {
   close_up_rules_[id] = std::move(rule);
 }
@@ -359,10 +488,9 @@ void CMyBrelin_ControllerDlg::SetSliderRule(int slider, SliderRule rule) {
 
 void CMyBrelin_ControllerDlg::LimitTyping(int id, int characters) {
   QLineEdit* edit = Edit(id);
+  if (edit == nullptr) return;
   if (auto* limit = dynamic_cast<TypingLimit*>(const_cast<QValidator*>(edit->validator()))) {
     limit->set_limit(characters);
-  } else {
-    edit->setValidator(new TypingLimit(edit, characters));
   }
 }
 
@@ -417,7 +545,22 @@ void CMyBrelin_ControllerDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 void CMyBrelin_ControllerDlg::contextMenuEvent(QContextMenuEvent* event) {
+  // The window menu belongs to the dialog's background (labels, group boxes and the logo count as
+  // background); a right-click on a control that has no menu of its own opens none.
+  if (event->reason() == QContextMenuEvent::Mouse && IsControl(childAt(event->pos()))) {
+    event->ignore();
+    return;
+  }
+  event->accept();
   system_menu_->exec(event->globalPos());
+}
+
+bool CMyBrelin_ControllerDlg::IsControl(const QWidget* widget) const {
+  for (; widget != nullptr && widget != this; widget = widget->parentWidget()) {
+    const auto it = controls_.find(widget->objectName().toInt());
+    if (it != controls_.end() && it->second == widget) return true;
+  }
+  return false;
 }
 
 void CMyBrelin_ControllerDlg::ShowAbout() {

@@ -103,6 +103,8 @@ class CMyBrelin_ControllerDlg : public QDialog {
   void ConnectControl(int id);
   void RunRule(const std::map<int, Rule>& rules, int id);
   void TextChanged(int id);
+  // Whether a widget is one of the layout's controls, or lies inside one.
+  bool IsControl(const QWidget* widget) const;
 
   brelin::RegisterSlots& slots_;
   QString adapter_name_;
@@ -116,6 +118,8 @@ class CMyBrelin_ControllerDlg : public QDialog {
   std::map<int, WriteAction> write_actions_;
   std::map<int, SliderRule> slider_rules_;
   bool pushing_ = false;
+  // Non-zero while the dialog itself sets field texts, which no typing limit refuses.
+  int program_texts_ = 0;
   brelin::InputGate* gate_ = nullptr;
   QMenu* system_menu_ = nullptr;
 

@@ -2,6 +2,7 @@
 #include "panel/message_box_sink.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QMessageBox>
 
 namespace brelin {
@@ -14,6 +15,12 @@ class ArrowCursor {
   ~ArrowCursor() { QApplication::restoreOverrideCursor(); }
 };
 
+// The program file's name without its extension.
+QString Caption() {
+  const QString name = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+  return name.isEmpty() ? QCoreApplication::applicationName() : name;
+}
+
 QWidget* VisibleOrNull(QWidget* parent) {
   return parent != nullptr && parent->isVisible() ? parent : nullptr;
 }
@@ -22,16 +29,15 @@ QWidget* VisibleOrNull(QWidget* parent) {
 
 void MessageBoxSink::ShowWarning(const std::string& text) {
   ArrowCursor arrow;
-  QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
-                  QString::fromStdString(text), QMessageBox::Ok, VisibleOrNull(parent_));
+  QMessageBox box(QMessageBox::Warning, Caption(), QString::fromStdString(text), QMessageBox::Ok,
+                  VisibleOrNull(parent_));
   box.exec();
 }
 
 bool MessageBoxSink::Confirm(const std::string& text) {
   ArrowCursor arrow;
-  QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
-                  QString::fromStdString(text), QMessageBox::Ok | QMessageBox::Cancel,
-                  VisibleOrNull(parent_));
+  QMessageBox box(QMessageBox::Warning, Caption(), QString::fromStdString(text),
+                  QMessageBox::Ok | QMessageBox::Cancel, VisibleOrNull(parent_));
   box.setDefaultButton(QMessageBox::Ok);
   box.setEscapeButton(QMessageBox::Cancel);
   return box.exec() == QMessageBox::Ok;
