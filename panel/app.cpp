@@ -15,6 +15,8 @@ CMyBrelin_ControllerApp::CMyBrelin_ControllerApp(int& argc, char** argv)
 int CMyBrelin_ControllerApp::Run() {
   // Named as a per-user settings store, but nothing is ever read or written there.
   setOrganizationName(QStringLiteral("Local AppWizard-Generated Applications"));
+  // Ties the window to the installed desktop entry, so the desktop shows the entry's icon and name.
+  setDesktopFileName(QStringLiteral("brelin-controller"));
   // Message boxes and the About box show the program's icon too.
   setWindowIcon(brelin::ApplicationIcon());
 

@@ -9,9 +9,11 @@
 
 namespace brelin {
 
-// While any BusyScope lives, the gate drops mouse, key, wheel and close input aimed at the
-// guarded window (and its popups), so no handler ever starts inside a running one; input to
-// message boxes still passes. The busy cursor shows meanwhile.
+// While any BusyScope lives, the gate drops the user's input aimed at the guarded window, its
+// controls and its popups (mouse, keys, shortcuts, wheel, touch, input method, drops, close), so
+// no handler ever starts inside a running one, nor late after it: input that is still queued when
+// the outermost scope ends is taken and dropped then. Other windows, such as the message boxes a
+// running operation shows, keep their input. The busy cursor shows meanwhile.
 class InputGate : public QObject {
   Q_OBJECT
  public:
@@ -19,6 +21,7 @@ class InputGate : public QObject {
   ~InputGate() override;
 
   bool busy() const { return depth_ > 0; }
+  // How many input events were dropped since the gate was made.
   int dropped() const { return dropped_; }
 
   void Enter();

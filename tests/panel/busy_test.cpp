@@ -1,0 +1,384 @@
+// A running camera operation keeps the user's input out, shows the busy cursor, and its pauses
+// keep the window alive without ever ending early.
+#include "panel/busy.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+#include <cctype>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "panel/combo_box.h"
+#include "panel/layout.h"
+#include "panel/message_box_sink.h"
+#include "panel_harness.h"
+
+namespace brelin::testing {
+namespace {
+
+constexpr int kConnect = 1034;
+
+// What every control shows: texts, check states, slider positions, combo selections.
+std::map<int, std::string> Snapshot(CMyBrelin_ControllerDlg& dialog) {
+  std::map<int, std::string> shown;
+  for (int id = 1000; id <= 1067; ++id) {
+    if (QLineEdit* edit = dialog.Edit(id)) {
+      shown[id] = edit->text().toStdString();
+    } else if (QCheckBox* box = dialog.CheckBox(id)) {
+      shown[id] = box->isChecked() ? "checked" : "clear";
+    } else if (QSlider* slider = dialog.Slider(id)) {
+      shown[id] = std::to_string(slider->sliderPosition());
+    } else if (CloseUpComboBox* combo = dialog.Combo(id)) {
+      shown[id] = std::to_string(combo->currentIndex());
+    }
+  }
+  return shown;
+}
+
+void Settle() {
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
+
+// Notes when the system menu opens, and hides it again so that nothing waits on it.
+void WatchSystemMenu(CMyBrelin_ControllerDlg& dialog) {
+  QMenu* menu = dialog.SystemMenu();
+  QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] {
+    menu->setProperty("opened", true);
+    QTimer::singleShot(0, menu, &QMenu::hide);
+  });
+}
+
+bool SystemMenuOpened(CMyBrelin_ControllerDlg& dialog) {
+  return dialog.SystemMenu()->property("opened").toBool();
+}
+
+void CloseLeftOverPopups() {
+  while (QWidget* popup = QApplication::activePopupWidget()) popup->hide();
+}
+
+QWidget* FocusOr(QWidget* fallback) {
+  QWidget* focus = QApplication::focusWidget();
+  return focus != nullptr ? focus : fallback;
+}
+
+void PostClick(QWidget* widget) {
+  const QPointF at = widget->rect().center();
+  const QPointF global = widget->mapToGlobal(at);
+  QCoreApplication::postEvent(
+      widget, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier));
+  QCoreApplication::postEvent(
+      widget, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                              Qt::NoModifier));
+}
+
+void PostKey(QWidget* widget, int key) {
+  QCoreApplication::postEvent(widget, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+  QCoreApplication::postEvent(widget, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+}
+
+struct Interference {
+  const char* name;
+  std::function<void(PanelHarness&)> act;
+};
+
+void PrintTo(const Interference& input, std::ostream* out) { *out << input.name; }
+
+const std::vector<Interference>& Interferences() {
+  static const std::vector<Interference> table = {
+      {"click on Connect",
+       [](PanelHarness& p) { QTest::mouseClick(p.dialog().Button(kConnect), Qt::LeftButton); }},
+      {"click on Exit",
+       [](PanelHarness& p) { QTest::mouseClick(p.dialog().Button(kExitId), Qt::LeftButton); }},
+      {"Escape", [](PanelHarness& p) { QTest::keyClick(FocusOr(&p.dialog()), Qt::Key_Escape); }},
+      {"close box", [](PanelHarness& p) { p.dialog().close(); }},
+      {"Alt+Space for the system menu",
+       [](PanelHarness& p) {
+         QTest::keyClick(FocusOr(&p.dialog()), Qt::Key_Space, Qt::AltModifier);
+       }},
+      {"typing a value into a field",
+       [](PanelHarness& p) {
+         QLineEdit* edit = p.dialog().Edit(1005);
+         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+         QTest::keyClicks(edit, "40");
+       }},
+      {"mouse wheel on a slider",
+       [](PanelHarness& p) {
+         QSlider* slider = p.dialog().Slider(1066);
+         const QPointF at = slider->rect().center();
+         QWheelEvent wheel(at, slider->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                           Qt::NoModifier, Qt::NoScrollPhase, false);
+         QApplication::sendEvent(slider, &wheel);
+       }},
+      {"click that opens a drop-down list",
+       [](PanelHarness& p) { QTest::mouseClick(p.dialog().Combo(1008), Qt::LeftButton); }},
+      {"queued click on Connect taken by a real pause",
+       [](PanelHarness& p) {
+         PostClick(p.dialog().Button(kConnect));
+         MakeResponsivePause()(10);
+       }},
+      {"queued click on Connect still waiting when the handler ends",
+       [](PanelHarness& p) { PostClick(p.dialog().Button(kConnect)); }},
+      {"queued Escape still waiting when the handler ends",
+       [](PanelHarness& p) { PostKey(FocusOr(&p.dialog()), Qt::Key_Escape); }},
+      {"queued close request",
+       [](PanelHarness& p) { QCoreApplication::postEvent(&p.dialog(), new QCloseEvent); }},
+  };
+  return table;
+}
+
+class InputDuringConnect : public ::testing::TestWithParam<Interference> {};
+
+// Each input, given to an idle panel, does something; given while Connect is reading the camera,
+// it does nothing, neither then nor afterwards: the bus sees exactly one refresh, every control
+// ends as after an undisturbed Connect, and the window stays open.
+TEST_P(InputDuringConnect, IsDroppedWhileIdleInputActs) {
+  const Interference& input = GetParam();
+
+  std::vector<std::string> undisturbed_lines;
+  std::map<int, std::string> undisturbed_controls;
+  {
+    PanelHarness panel;
+    panel.Start();
+    panel.Clear();
+    panel.Click(kConnect);
+    Settle();
+    undisturbed_lines = panel.lines();
+    undisturbed_controls = Snapshot(panel.dialog());
+  }
+  ASSERT_FALSE(undisturbed_lines.empty());
+
+  {
+    PanelHarness idle;
+    idle.Start();
+    WatchSystemMenu(idle.dialog());
+    idle.Clear();
+    const auto before = Snapshot(idle.dialog());
+    input.act(idle);
+    Settle();
+    const bool acted = !idle.lines().empty() || Snapshot(idle.dialog()) != before ||
+                       !idle.dialog().isVisible() || SystemMenuOpened(idle.dialog()) ||
+                       QApplication::activePopupWidget() != nullptr;
+    CloseLeftOverPopups();
+    ASSERT_TRUE(acted) << "the input has no effect even on an idle panel";
+  }
+
+  PanelHarness panel;
+  panel.Start();
+  WatchSystemMenu(panel.dialog());
+  panel.Clear();
+  const int dropped_before = panel.dialog().gate().dropped();
+  bool done = false;
+  std::map<int, std::string> before_input, after_input;
+  panel.on_pause = [&](int) {
+    if (done) return;
+    done = true;
+    before_input = Snapshot(panel.dialog());
+    input.act(panel);
+    after_input = Snapshot(panel.dialog());
+  };
+  panel.Click(kConnect);
+  Settle();
+  panel.on_pause = nullptr;
+
+  ASSERT_TRUE(done);
+  EXPECT_EQ(after_input, before_input) << "the input reached a control during the refresh";
+  EXPECT_EQ(panel.lines(), undisturbed_lines);
+  EXPECT_EQ(Snapshot(panel.dialog()), undisturbed_controls);
+  EXPECT_TRUE(panel.dialog().isVisible());
+  EXPECT_FALSE(SystemMenuOpened(panel.dialog()));
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_GT(panel.dialog().gate().dropped(), dropped_before);
+  CloseLeftOverPopups();
+
+  // The gate opens again once the handler is done: Connect reads the camera as before.
+  panel.Clear();
+  panel.Click(kConnect);
+  EXPECT_EQ(panel.lines(), undisturbed_lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Busy, InputDuringConnect, ::testing::ValuesIn(Interferences()),
+                         [](const ::testing::TestParamInfo<Interference>& info) {
+                           std::string name;
+                           for (const char* c = info.param.name; *c != '\0'; ++c) {
+                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           }
+                           return name;
+                         });
+
+// Push-to-white blocks for seven one-second steps of its countdown; Connect clicked in the middle
+// of it, directly or queued, neither starts a refresh inside the countdown nor after it.
+TEST(Busy, ConnectDuringPushToWhiteCountdownNeitherNestsNorRunsAfterwards) {
+  // The button acts in the white-balance mode Push-to-White only.
+  const std::string push_to_white_mode = "04=7d";
+  std::vector<std::string> undisturbed;
+  {
+    PanelHarness panel(push_to_white_mode);
+    panel.Start();
+    panel.Clear();
+    panel.Click(1055);
+    Settle();
+    undisturbed = panel.lines();
+  }
+  int countdown_steps = 0;
+  for (const std::string& line : undisturbed) countdown_steps += line == "pause 1000";
+  ASSERT_EQ(countdown_steps, 7);
+
+  PanelHarness panel(push_to_white_mode);
+  panel.Start();
+  panel.Clear();
+  int seconds = 0;
+  panel.on_pause = [&](int milliseconds) {
+    if (milliseconds != 1000) return;
+    ++seconds;
+    if (seconds == 2) QTest::mouseClick(panel.dialog().Button(kConnect), Qt::LeftButton);
+    if (seconds == 4) PostClick(panel.dialog().Button(kConnect));
+  };
+  panel.Click(1055);
+  Settle();
+  EXPECT_EQ(seconds, 7);
+  EXPECT_EQ(panel.lines(), undisturbed);
+}
+
+TEST(Busy, CursorIsBusyDuringAPauseAndRestoredAfter) {
+  ASSERT_EQ(QApplication::overrideCursor(), nullptr);
+  PanelHarness panel;
+  panel.Start();
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "start-up left the busy cursor on";
+
+  std::vector<Qt::CursorShape> during;
+  panel.on_pause = [&](int) {
+    const QCursor* cursor = QApplication::overrideCursor();
+    during.push_back(cursor == nullptr ? Qt::ArrowCursor : cursor->shape());
+  };
+  panel.Click(kConnect);
+  panel.on_pause = nullptr;
+  ASSERT_FALSE(during.empty());
+  for (Qt::CursorShape shape : during) EXPECT_EQ(shape, Qt::WaitCursor);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+  // A refresh inside a running operation (RESET, a successful search) keeps it busy to the end.
+  {
+    BusyScope outer(panel.dialog().gate());
+    { BusyScope inner(panel.dialog().gate()); }
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    EXPECT_TRUE(panel.dialog().gate().busy());
+  }
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_FALSE(panel.dialog().gate().busy());
+}
+
+// A bus error's box shown in the middle of an operation must be answerable, or the panel hangs.
+TEST(Busy, MessageBoxShownWhileBusyTakesTheUsersAnswer) {
+  struct Case {
+    const char* name;
+    bool confirm;
+    std::function<void(QMessageBox&)> answer;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"OK clicked", false,
+       [](QMessageBox& box) { QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton); },
+       true},
+      {"Enter", false, [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); }, true},
+      {"Cancel clicked", true,
+       [](QMessageBox& box) { QTest::mouseClick(box.button(QMessageBox::Cancel), Qt::LeftButton); },
+       false},
+      {"Escape", true, [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }, false},
+  };
+  PanelHarness panel;
+  panel.Start();
+  MessageBoxSink boxes;
+  boxes.set_parent(&panel.dialog());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool answered = false, stuck = false;
+    Qt::CursorShape shape_over_box = Qt::BlankCursor;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      shape_over_box = QApplication::overrideCursor()->shape();
+      c.answer(*box);
+      answered = !box->isVisible();
+    });
+    // Should the answer not get through, end the box so that the test reports instead of hanging
+    // (by hiding it: closing it would be refused as well).
+    QTimer rescue;
+    rescue.setSingleShot(true);
+    QObject::connect(&rescue, &QTimer::timeout, [&] {
+      stuck = true;
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->hide();
+    });
+    rescue.start(3000);
+    BusyScope busy(panel.dialog().gate());
+    bool result = true;
+    if (c.confirm) {
+      result = boxes.Confirm("Store the settings?");
+    } else {
+      boxes.ShowWarning("error: USB_I2C_NACK");
+    }
+    EXPECT_FALSE(stuck);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(result, c.expected);
+    EXPECT_EQ(shape_over_box, Qt::ArrowCursor);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  }
+}
+
+class PaintCounter : public QWidget {
+ public:
+  int paints = 0;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    ++paints;
+    QPainter(this).fillRect(rect(), Qt::white);
+  }
+};
+
+TEST(ResponsivePause, PaintsAndRunsTimersWithinThePause) {
+  PaintCounter window;
+  window.resize(80, 40);
+  window.show();
+  Settle();
+  window.paints = 0;
+  window.update();
+  bool fired = false;
+  QTimer::singleShot(5, [&] { fired = true; });
+  MakeResponsivePause()(40);
+  EXPECT_TRUE(fired);
+  EXPECT_GT(window.paints, 0);
+}
+
+TEST(ResponsivePause, NeverEndsBeforeTheTimeAsked) {
+  using Clock = std::chrono::steady_clock;
+  const PauseFunction pause = MakeResponsivePause();
+  // Around the point where the pause switches from a plain sleep to an event loop, and beyond.
+  for (int milliseconds : {0, 1, 2, 3, 4, 5, 7, 16, 50}) {
+    SCOPED_TRACE(milliseconds);
+    const auto start = Clock::now();
+    pause(milliseconds);
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(milliseconds));
+  }
+}
+
+}  // namespace
+}  // namespace brelin::testing
