@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <optional>
 
-#include "panel/console_group.h"
 #include "panel/hex_field.h"
 
 namespace {

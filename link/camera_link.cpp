@@ -68,8 +68,7 @@ void CameraLink::ReportBusError(BusStatus& record, AdapterStatus code) {
 }
 
 AdapterStatus CameraLink::RequestTransaction(BusStatus& record, std::uint32_t address,
-                                             int direction, std::uint8_t target,
-                                             std::uint8_t reg) {
+                                             int direction, std::uint8_t target, std::uint8_t reg) {
   const std::uint8_t buffer[2] = {target, reg};
   record.handle = adapter_.IICInit(address, kAdapterSpeed, kAdapterTimeout);
   adapter_.SetAddress(record.handle, address);

@@ -72,7 +72,8 @@ class RegisterSlots {
   RegisterSlots(CameraLink& link, RegisterCache& cache);
 
   void LoadDefaultSlots();
-  // 0 on success, 1 on failure (also for a slot outside 0..32). The cache takes the value either way.
+  // 0 on success, 1 on failure (also for a slot outside 0..32). The cache takes the value either
+  // way.
   std::uint8_t WriteSlot(int slot, std::uint8_t value);
   // 0 on success; a failed read leaves the cache alone.
   std::uint8_t ReadSlot(int slot, std::uint8_t& out);

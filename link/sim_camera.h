@@ -62,7 +62,9 @@ class SimulatedCamera : public Adapter {
   std::uint8_t Register(std::uint8_t reg) const { return registers_[reg]; }
   void SetRegister(std::uint8_t reg, std::uint8_t value) { registers_[reg] = value; }
   // Every address the camera answers at: empty makes the camera vanish from the bus.
-  void SetAddresses(std::vector<std::uint8_t> addresses) { config_.addresses = std::move(addresses); }
+  void SetAddresses(std::vector<std::uint8_t> addresses) {
+    config_.addresses = std::move(addresses);
+  }
   int open_handles() const { return static_cast<int>(handles_.size()); }
 
  private:

@@ -37,7 +37,8 @@ class BusTrace {
 std::shared_ptr<BusTrace> OpenTraceFromEnvironment();
 
 // Decorators that write to the trace and pass everything on unchanged.
-std::unique_ptr<Adapter> TraceAdapter(std::unique_ptr<Adapter> inner, std::shared_ptr<BusTrace> trace);
+std::unique_ptr<Adapter> TraceAdapter(std::unique_ptr<Adapter> inner,
+                                      std::shared_ptr<BusTrace> trace);
 PauseFunction TracePause(PauseFunction inner, std::shared_ptr<BusTrace> trace);
 std::unique_ptr<MessageSink> TraceMessages(MessageSink& inner, std::shared_ptr<BusTrace> trace);
 

@@ -6,7 +6,7 @@
 
 namespace brelin {
 
-QIcon ApplicationIcon();   // 16, 32 and 48 pixels
-QPixmap LogoPicture();     // 166 x 49 pixels
+QIcon ApplicationIcon();  // 16, 32 and 48 pixels
+QPixmap LogoPicture();    // 166 x 49 pixels
 
 }  // namespace brelin

@@ -26,26 +26,6 @@ constexpr int kAfterTransferMs = 100;
 
 }  // namespace
 
-std::uint8_t ConsoleByte(const QString& text) {
-  unsigned value = 0;
-  for (QChar c : text) {
-    const char16_t u = c.unicode();
-    unsigned digit = 0;
-    if (u >= u'0' && u <= u'9') {
-      digit = u - u'0';
-    } else if (u >= u'a' && u <= u'f') {
-      digit = u - u'a' + 10;
-    } else if (u >= u'A' && u <= u'F') {
-      digit = u - u'A' + 10;
-    } else {
-      break;
-    }
-    // Only the low byte counts, so the higher digits of a long text may fall away as they come.
-    value = (value * 16 + digit) & 0xFF;
-  }
-  return static_cast<std::uint8_t>(value);
-}
-
 ConsoleGroup::ConsoleGroup(CMyBrelin_ControllerDlg& dialog) : dialog_(dialog) {
   for (int field : {kDeviceField, kRegisterField, kDataField}) {
     dialog_.SetChangeRule(field, [this, field] { FieldChanged(field); });

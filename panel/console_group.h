@@ -1,16 +1,9 @@
 // The "I2C Control" group: a raw register console.
 #pragma once
 
-#include <QString>
-#include <cstdint>
-
 class CMyBrelin_ControllerDlg;
 
 namespace brelin {
-
-// The low byte of the number a console text starts with in hex; a text that does not start with
-// a hex digit gives 0.
-std::uint8_t ConsoleByte(const QString& text);
 
 class ConsoleGroup {
  public:

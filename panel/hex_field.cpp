@@ -24,6 +24,8 @@ constexpr SliderRow kSliders[] = {
     {1020, 1025, 2}, {1021, 1030, 2}, {1022, 1031, 2}, {1023, 1032, 2},
 };
 
+}  // namespace
+
 int HexDigitValue(QChar c) {
   const char16_t u = c.unicode();
   if (u >= u'0' && u <= u'9') return u - u'0';
@@ -32,7 +34,16 @@ int HexDigitValue(QChar c) {
   return -1;
 }
 
-}  // namespace
+std::uint8_t ConsoleByte(const QString& text) {
+  unsigned value = 0;
+  for (QChar c : text) {
+    const int digit = HexDigitValue(c);
+    if (digit < 0) break;
+    // Only the low byte counts, so the higher digits of a long text may fall away as they come.
+    value = (value * 16 + static_cast<unsigned>(digit)) & 0xFF;
+  }
+  return static_cast<std::uint8_t>(value);
+}
 
 std::span<const HexFieldRow> HexFields() { return kHexFields; }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <optional>
 #include <span>
 
@@ -25,6 +26,14 @@ std::span<const HexFieldRow> HexFields();
 const HexFieldRow* FindHexField(int field);
 std::span<const SliderRow> SliderDispatchTable();
 const SliderRow* FindSlider(int slider);
+
+// 0..15 for an ASCII hex digit (0-9, a-f, A-F); -1 for any other character, other Unicode
+// digits included.
+int HexDigitValue(QChar c);
+
+// The low byte of the number a console text starts with in hex; a text that does not start with
+// a hex digit gives 0.
+std::uint8_t ConsoleByte(const QString& text);
 
 // value as exactly `digits` lowercase hex digits ("%1.1x", "%2.2x", "%3.3x").
 QString FormatHex(unsigned value, int digits);

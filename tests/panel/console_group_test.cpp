@@ -85,11 +85,6 @@ TEST_P(Console, ActsOnItsBoundValuesAndNeverOnTheCache) {
 const std::vector<int> kReadPauses = {50, 1, 100};
 const std::vector<int> kWritePauses = {2, 100, 100};
 
-void Retype(PanelHarness& panel, int field, const QString& text) {
-  panel.ClearField(field);
-  panel.Type(field, text);
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, Console,
     ::testing::Values(
@@ -129,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {}},
         ConsoleCase{"ReadOffWithEmptyDeviceGives00",
                     [](PanelHarness& p) {
-                      Retype(p, 1038, "zz");
+                      p.Retype(1038, "zz");
                       p.Click(1045);
                     },
                     "00",
@@ -143,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConsoleCase{"ReadOnWithEmptyDeviceGives01",
                     [](PanelHarness& p) {
                       p.Click(1045);
-                      Retype(p, 1038, "zz");
+                      p.Retype(1038, "zz");
                       p.Click(1045);
                     },
                     "01",
@@ -166,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {}},
         ConsoleCase{"RegisterPlusAtFfDoesNothing",
                     [](PanelHarness& p) {
-                      Retype(p, 1039, "ff");
+                      p.Retype(1039, "ff");
                       p.Click(1041);
                     },
                     "31",
@@ -179,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {}},
         ConsoleCase{"RegisterMinusAt00DoesNothing",
                     [](PanelHarness& p) {
-                      Retype(p, 1039, "00");
+                      p.Retype(1039, "00");
                       p.Click(1042);
                     },
                     "31",
@@ -215,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {}},
         ConsoleCase{"DataPlusStopsAtFfAndNeverSends",
                     [](PanelHarness& p) {
-                      Retype(p, 1040, "fe");
+                      p.Retype(1040, "fe");
                       p.Click(1043);
                       p.Click(1043);
                     },
@@ -229,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {}},
         ConsoleCase{"DataMinusAt00DoesNothing",
                     [](PanelHarness& p) {
-                      Retype(p, 1040, "00");
+                      p.Retype(1040, "00");
                       p.Click(1044);
                     },
                     "31",
@@ -243,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConsoleCase{"WriteWithReadOffUsesDevice30",
                     [](PanelHarness& p) {
                       p.Click(1045);
-                      Retype(p, 1040, "7A");
+                      p.Retype(1040, "7A");
                       p.Click(1046);
                     },
                     "30",
@@ -270,8 +265,8 @@ INSTANTIATE_TEST_SUITE_P(
         ConsoleCase{"FailedWriteChangesNoField",
                     [](PanelHarness& p) {
                       p.Click(1045);
-                      Retype(p, 1038, "32");
-                      Retype(p, 1040, "11");
+                      p.Retype(1038, "32");
+                      p.Retype(1040, "11");
                       p.Click(1046);
                     },
                     "32",
@@ -285,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConsoleCase{"OddDeviceWithReadOffChecksReadAndReads",
                     [](PanelHarness& p) {
                       p.Click(1045);
-                      Retype(p, 1038, "31");
+                      p.Retype(1038, "31");
                       p.Click(1046);
                     },
                     "31",
@@ -298,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {}},
         ConsoleCase{"ReadOnWithEvenDeviceReadsWithIt",
                     [](PanelHarness& p) {
-                      Retype(p, 1038, "30");
+                      p.Retype(1038, "30");
                       p.Click(1046);
                     },
                     "30",
@@ -311,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {}},
         ConsoleCase{"InvalidRegisterIsClearedAndSendDoesNothing",
                     [](PanelHarness& p) {
-                      Retype(p, 1039, "3g");
+                      p.Retype(1039, "3g");
                       p.Click(1046);
                     },
                     "31",
@@ -324,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {}},
         ConsoleCase{"InvalidDeviceIsClearedAndSendDoesNothing",
                     [](PanelHarness& p) {
-                      Retype(p, 1038, "g1");
+                      p.Retype(1038, "g1");
                       p.Click(1046);
                     },
                     "",
@@ -338,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConsoleCase{"EmptyDataMakesAWriteDoNothing",
                     [](PanelHarness& p) {
                       p.Click(1045);
-                      Retype(p, 1040, "x5");
+                      p.Retype(1040, "x5");
                       p.Click(1046);
                     },
                     "30",
@@ -351,7 +346,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {}},
         ConsoleCase{"AThirdCharacterIsRefused",
                     [](PanelHarness& p) {
-                      Retype(p, 1039, "123");
+                      p.Retype(1039, "123");
                       p.Click(1046);
                     },
                     "31",
@@ -364,7 +359,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {}},
         ConsoleCase{"HalfTypedRegisterIsNotUsed",
                     [](PanelHarness& p) {
-                      Retype(p, 1039, "5");
+                      p.Retype(1039, "5");
                       p.Click(1046);
                     },
                     "31",
@@ -378,7 +373,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConsoleCase{"FailedReadEmptiesData",
                     [](PanelHarness& p) {
                       p.Click(1046);
-                      Retype(p, 1039, "a0");
+                      p.Retype(1039, "a0");
                       p.Click(1046);
                     },
                     "31",
@@ -395,7 +390,7 @@ TEST(ConsoleDefaults, EveryRefreshRestoresThem) {
   PanelHarness panel;
   panel.Start();
   panel.Click(1045);
-  Retype(panel, 1039, "10");
+  panel.Retype(1039, "10");
   panel.Click(1043);
   ASSERT_EQ(panel.Text(1038), "30");
   panel.Click(1034);

@@ -31,12 +31,6 @@ std::ostream& operator<<(std::ostream& out, const GainStates& s) {
              << s.lower_slider_shown << s.upper_enabled << s.upper_slider_shown << "}";
 }
 
-// Replaces a field's text by typing, as the user would.
-void Retype(PanelHarness& panel, int field, const QString& keys) {
-  panel.ClearField(field);
-  panel.Type(field, keys);
-}
-
 TEST(GainGroup, ClickingAgcFixedWritesOnlyTheWholeModeByteAndSwapsTheSixStates) {
   PanelHarness panel("02=29,1d=44,1e=08,1b=70,1c=20");
   panel.Start();
@@ -66,7 +60,7 @@ TEST(GainGroup, AClickedStateSurvivesALaterPush) {
   panel.Start();
   panel.Click(1000);
   // A clamped entry pushes every bound value of the dialog.
-  Retype(panel, 1002, "fff");
+  panel.Retype(1002, "fff");
   ASSERT_EQ(panel.Text(1002), "1ff");
   EXPECT_TRUE(panel.Checked(1000));
 }

@@ -1,6 +1,8 @@
 // The panel test harness: wiring, recording and the user's input events.
 #include "panel_harness.h"
 
+#include <gtest/gtest.h>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -40,8 +42,8 @@ QStyleOptionSlider SliderOption(const QSlider* slider) {
 }  // namespace
 
 PanelHarness::PanelHarness(const std::string& registers, const std::string& faults,
-                           std::vector<std::uint8_t> addresses,
-                           std::optional<std::uint8_t> blemish, CameraWrapper wrap_camera) {
+                           std::vector<std::uint8_t> addresses, std::optional<std::uint8_t> blemish,
+                           CameraWrapper wrap_camera) {
   SimConfig config;
   config.power_on = SimPowerOnDefaults();
   config.addresses = std::move(addresses);
@@ -66,9 +68,7 @@ PanelHarness::PanelHarness(const std::string& registers, const std::string& faul
   dialog_ = std::make_unique<CMyBrelin_ControllerDlg>(*slots_, QStringLiteral("simulated camera"));
 }
 
-PanelHarness::~PanelHarness() {
-  dialog_.reset();
-}
+PanelHarness::~PanelHarness() { dialog_.reset(); }
 
 void PanelHarness::Start() {
   dialog_->InitDialog();
@@ -144,10 +144,20 @@ void PanelHarness::ClearField(int field) {
   QLineEdit* edit = dialog_->Edit(field);
   edit->setFocus();
   edit->end(false);
-  // A disabled or read-only field ignores the keys, as it does for a user: stop once they stop working.
+  // A disabled or read-only field ignores the keys, as it does for a user: stop once they stop
+  // working.
   for (qsizetype left = edit->text().size(); left > 0; --left) {
     QTest::keyClick(edit, Qt::Key_Backspace);
   }
+}
+
+void PanelHarness::Retype(int field, const QString& keys) {
+  if (!Enabled(field)) {
+    ADD_FAILURE() << "field " << field << " is disabled and takes no keys";
+    return;
+  }
+  ClearField(field);
+  Type(field, keys);
 }
 
 void PanelHarness::Click(int id) {

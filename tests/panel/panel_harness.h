@@ -88,6 +88,8 @@ class PanelHarness {
   // The user's actions, through real input events.
   void Type(int field, const QString& keys);
   void ClearField(int field);
+  // Replaces a field's text by typing, as the user would; a disabled field fails the test.
+  void Retype(int field, const QString& keys);
   void Click(int id);
   void DragSlider(int slider, int position);
   // Opens the list and clicks item `index`; -1 closes it without choosing (Escape).

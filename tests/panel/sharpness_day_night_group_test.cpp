@@ -16,19 +16,6 @@ namespace {
 RegisterWrite W(std::uint8_t reg, std::uint8_t value) { return {0x30, reg, value}; }
 using Steps = std::vector<std::string>;
 
-// Clearing a disabled field would never end: it takes no keys.
-bool Clearable(const PanelHarness& panel, int field) {
-  if (panel.Enabled(field)) return true;
-  ADD_FAILURE() << "field " << field << " is disabled";
-  return false;
-}
-
-void Retype(PanelHarness& panel, int field, const QString& keys) {
-  if (!Clearable(panel, field)) return;
-  panel.ClearField(field);
-  panel.Type(field, keys);
-}
-
 // The level slider and entry.
 struct LevelStates {
   bool slider_shown, field_enabled;
@@ -93,7 +80,7 @@ TEST(SharpnessGroup, DisableStaysCheckedThroughAPushOfAnotherControl) {
   panel.Start();
   panel.Click(1026);
   // Clamping the threshold makes the dialog push every bound state.
-  Retype(panel, 1057, "5f");
+  panel.Retype(1057, "5f");
   ASSERT_EQ(panel.Text(1057), "62");
   EXPECT_TRUE(panel.Checked(1026));
   EXPECT_EQ(LevelStatesOf(panel), (LevelStates{false, false}));
@@ -115,7 +102,7 @@ TEST(SharpnessGroup, TheLevelGoesToBothLevelRegisters) {
     PanelHarness panel;
     panel.Start();
     panel.Clear();
-    Retype(panel, 1028, c.keys);
+    panel.Retype(1028, c.keys);
     EXPECT_EQ(panel.Text(1028), c.shown);
     EXPECT_EQ(panel.Position(1027), c.value);
     EXPECT_EQ(panel.Writes(), (std::vector<RegisterWrite>{W(0x7C, c.value), W(0x7E, c.value)}));
@@ -135,7 +122,7 @@ TEST(SharpnessGroup, TheSecondLevelRegisterIsWrittenAfterTheFirstFailed) {
   PanelHarness panel("", "send:7c=14");
   panel.Start();
   panel.Clear();
-  Retype(panel, 1028, "0c");
+  panel.Retype(1028, "0c");
   EXPECT_FALSE(panel.Messages().empty());
   EXPECT_EQ(panel.Writes(), std::vector<RegisterWrite>{W(0x7E, 0x0C)});
   EXPECT_EQ(panel.Cached(SharpnessLevelA), 0x0C);
@@ -212,7 +199,7 @@ TEST(DayNightGroup, EachFieldReadsItsRegisterAgainAndWritesOnlyItsOwnBits) {
     if (c.changed_reg >= 0) {
       panel.camera().SetRegister(static_cast<std::uint8_t>(c.changed_reg), c.changed_value);
     }
-    ASSERT_TRUE(Clearable(panel, c.field));
+    ASSERT_TRUE(panel.Enabled(c.field)) << "a disabled field takes no keys";
     panel.ClearField(c.field);
     panel.Clear();
     panel.Type(c.field, c.keys);
@@ -251,7 +238,7 @@ TEST(DayNightGroup, AnIncompleteOrNonHexEntryTouchesNeitherCameraNorText) {
     SCOPED_TRACE(std::to_string(c.field) + " '" + c.keys + "'");
     PanelHarness panel;
     panel.Start();
-    ASSERT_TRUE(Clearable(panel, c.field));
+    ASSERT_TRUE(panel.Enabled(c.field)) << "a disabled field takes no keys";
     panel.ClearField(c.field);
     panel.Clear();
     panel.Type(c.field, c.keys);
@@ -280,7 +267,7 @@ TEST(DayNightGroup, AFailedReadTakesTheKeptBitsFromTheLastKnownByteAndStillWrite
     SCOPED_TRACE(std::to_string(c.field) + " " + c.keys);
     PanelHarness panel(c.registers, c.faults);
     panel.Start();
-    ASSERT_TRUE(Clearable(panel, c.field));
+    ASSERT_TRUE(panel.Enabled(c.field)) << "a disabled field takes no keys";
     panel.ClearField(c.field);
     panel.Clear();
     panel.Type(c.field, c.keys);
@@ -308,7 +295,7 @@ TEST(SharpnessDayNightDisplay, DisableIsCheckedExactlyWhenBothLowBitsAreSet) {
       EXPECT_EQ(panel.Checked(1026), c.checked);
       EXPECT_EQ(LevelStatesOf(panel), (LevelStates{!c.checked, !c.checked}));
       // The box's bound state follows, so a later push keeps it.
-      Retype(panel, 1057, "5f");
+      panel.Retype(1057, "5f");
       EXPECT_EQ(panel.Checked(1026), c.checked);
     }
   }

@@ -49,11 +49,6 @@ std::ostream& operator<<(std::ostream& out, const BlcStates& s) {
              << "}";
 }
 
-void Retype(PanelHarness& panel, int field, const QString& keys) {
-  panel.ClearField(field);
-  panel.Type(field, keys);
-}
-
 TEST(ShutterGroup, ChoosingAShutterWritesItsCodeAndKeepsMirrorAndWhiteBalanceBits) {
   struct Case {
     const char* registers;
@@ -240,7 +235,7 @@ TEST(ShutterGroup, AClickedMirrorSurvivesALaterPush) {
   panel.Start();
   panel.Click(1018);
   // A clamped entry in another group pushes every bound value.
-  Retype(panel, 1007, "ff");
+  panel.Retype(1007, "ff");
   ASSERT_EQ(panel.Text(1007), "90");
   EXPECT_TRUE(panel.Checked(1018));
 }
@@ -322,7 +317,7 @@ TEST(ShutterGroup, MinimumThenMaximumShutterBuildOnEachOther) {
   panel.Start();
   panel.Clear();
   panel.CloseList(1010, 1);
-  Retype(panel, 1012, "40");
+  panel.Retype(1012, "40");
   EXPECT_EQ(panel.Text(1012), "32");
   EXPECT_EQ(panel.Position(1011), 50);
   EXPECT_EQ(panel.Writes(), (std::vector<RegisterWrite>{W(0x05, 0xA0), W(0x05, 0xB2)}));

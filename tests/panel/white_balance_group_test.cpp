@@ -48,19 +48,6 @@ std::ostream& operator<<(std::ostream& out, const WbStates& s) {
              << s.weight_enabled << " windows " << s.window_sliders_shown << "}";
 }
 
-// Clearing a disabled field would never end: it takes no keys.
-bool Clearable(const PanelHarness& panel, int field) {
-  if (panel.Enabled(field)) return true;
-  ADD_FAILURE() << "field " << field << " is disabled";
-  return false;
-}
-
-void Retype(PanelHarness& panel, int field, const QString& keys) {
-  if (!Clearable(panel, field)) return;
-  panel.ClearField(field);
-  panel.Type(field, keys);
-}
-
 // The reads of a start or Connect that follow the reading of the whole register map.
 Steps ReadsAfterTheMap(const PanelHarness& panel) {
   Steps steps = BusSteps(panel.lines());
@@ -128,8 +115,8 @@ TEST(WhiteBalanceGroup, AKeyOnTheClosedListWritesNothingButTheGainsFollowTheNewI
   EXPECT_TRUE(panel.lines().empty());
   EXPECT_EQ(WbStatesOf(panel), kManual);
 
-  Retype(panel, 1048, "5a");
-  Retype(panel, 1054, "6B");
+  panel.Retype(1048, "5a");
+  panel.Retype(1054, "6B");
   EXPECT_EQ(panel.Writes(), (std::vector<RegisterWrite>{W(0x44, 0x5A), W(0x45, 0x6B)}));
   EXPECT_EQ(panel.Cached(ShutterWbMode), 0x79);
 }
@@ -153,7 +140,7 @@ TEST(WhiteBalanceGroup, AGainGoesToThePairOfTheSelectedMode) {
     PanelHarness panel(With(c.mode_register));
     panel.Start();
     panel.Clear();
-    Retype(panel, c.field, c.keys);
+    panel.Retype(c.field, c.keys);
     const auto value = static_cast<std::uint8_t>(std::stoul(c.keys, nullptr, 16));
     EXPECT_EQ(panel.Writes(), std::vector<RegisterWrite>{W(c.reg, value)});
     EXPECT_EQ(panel.Position(c.slider), value);
@@ -175,8 +162,8 @@ TEST(WhiteBalanceGroup, AGainTypedWhileNoModeIsSelectedMovesTheSliderAndWritesNo
   panel.Start();
   ASSERT_EQ(panel.Selected(1008), -1);
   panel.Clear();
-  Retype(panel, 1048, "3c");
-  Retype(panel, 1054, "4d");
+  panel.Retype(1048, "3c");
+  panel.Retype(1054, "4d");
   EXPECT_TRUE(panel.Writes().empty());
   EXPECT_EQ(panel.Position(1036), 0x3C);
   EXPECT_EQ(panel.Position(1049), 0x4D);
@@ -235,7 +222,7 @@ TEST(WhiteBalanceGroup, PushToWhiteKeepsWhatTheOtherFieldsShow) {
   PanelHarness panel(With("04=7d"));
   panel.Start();
   // An unfinished entry: the push at the end must not put the older level back.
-  Retype(panel, 1028, "7");
+  panel.Retype(1028, "7");
   panel.Click(1055);
   EXPECT_EQ(panel.Text(1028), "7");
 }
@@ -256,7 +243,7 @@ TEST(WhiteBalanceGroup, TheWeightEntryClampsToFortyAndWritesTheWholeByte) {
     PanelHarness panel("04=7c,33=11");  // AUTO2
     panel.Start();
     panel.Clear();
-    Retype(panel, 1024, c.keys);
+    panel.Retype(1024, c.keys);
     EXPECT_EQ(panel.Text(1024), c.shown);
     EXPECT_EQ(panel.Position(1019), c.position);
     EXPECT_EQ(panel.Writes(),
@@ -412,7 +399,7 @@ TEST(WhiteBalanceGroup, AFailedGainReadShowsTheGainLastWrittenNotTheCamerasOrZer
   // Every read of the second red gain fails, also the map's own.
   PanelHarness panel(With("04=7a"), "receive:44=14");
   panel.Start();
-  Retype(panel, 1048, "6b");
+  panel.Retype(1048, "6b");
   ASSERT_EQ(panel.camera().Register(0x44), 0x6B);
   panel.camera().SetRegister(0x44, 0x99);
   panel.Clear();
@@ -432,12 +419,12 @@ TEST(WhiteBalanceGroup, AFailedGainWriteKeepsTheValueAndTheNextEntryStillWrites)
   PanelHarness panel(With("04=7a"), "send:44=14");
   panel.Start();
   panel.Clear();
-  Retype(panel, 1048, "5a");
+  panel.Retype(1048, "5a");
   EXPECT_FALSE(panel.Messages().empty());
   EXPECT_TRUE(panel.Writes().empty());
   EXPECT_EQ(panel.Cached(RedGain2), 0x5A);
   EXPECT_EQ(panel.Position(1036), 0x5A);
-  Retype(panel, 1054, "6b");
+  panel.Retype(1054, "6b");
   EXPECT_EQ(panel.Writes(), std::vector<RegisterWrite>{W(0x45, 0x6B)});
 }
 
