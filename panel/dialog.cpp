@@ -91,11 +91,6 @@ QString ShownText(const char* text) {
   return shown;
 }
 
-class Picture : public QLabel {
- public:
-  using QLabel::QLabel;
-};
-
 // A group box whose frame line runs through the middle of its title, as dialog layouts expect: the
 // controls placed just below the title then lie inside the frame. Styles that draw the title above
 // the frame would put that line across them.
@@ -236,7 +231,7 @@ void CMyBrelin_ControllerDlg::BuildControls() {
         break;
       }
       case ControlKind::kPicture: {
-        auto* picture = new Picture(this);
+        auto* picture = new QLabel(this);
         picture->setGeometry(units.X(row.x), units.Y(row.y), 166, 49);
         picture->setPixmap(brelin::LogoPicture());
         picture->setObjectName(QStringLiteral("logo"));
@@ -416,6 +411,15 @@ void CMyBrelin_ControllerDlg::SetSliderPosition(int id, int position) {
   slider->update();
 }
 
+void CMyBrelin_ControllerDlg::ShowHexField(int field, unsigned value) {
+  const brelin::HexFieldRow& row = *brelin::FindHexField(field);
+  if (row.slider != brelin::kNoId) {
+    Slider(row.slider)->setRange(static_cast<int>(row.minimum), static_cast<int>(row.maximum));
+    SetSliderPosition(row.slider, static_cast<int>(value));
+  }
+  SetBoundText(field, brelin::FormatHex(value, row.digits));
+}
+
 QString CMyBrelin_ControllerDlg::BoundText(int id) const {
   auto it = bound_text_.find(id);
   return it == bound_text_.end() ? QString() : it->second;
@@ -529,7 +533,7 @@ void CMyBrelin_ControllerDlg::SliderReleased(int slider, int position) {
     return;
   }
   SetTextDirect(row->field, brelin::FormatHex(static_cast<unsigned>(position), row->digits));
-  if (slider == 1036 || slider == 1049) Edit(row->field)->repaint();
+  if (row->repaint) Edit(row->field)->repaint();
 }
 
 void CMyBrelin_ControllerDlg::accept() {

@@ -58,6 +58,9 @@ class CMyBrelin_ControllerDlg : public QDialog {
   void SetShown(int id, bool shown);
   // Sets a slider's position from the camera; a value outside its range stops at the nearer end.
   void SetSliderPosition(int id, int position);
+  // Shows a camera value in a hex entry field (as its bound text) and on its paired slider, whose
+  // range is the field's own; the field shows the true value even where the thumb stops at an end.
+  void ShowHexField(int field, unsigned value);
 
   // Data exchange.
   QString BoundText(int id) const;

@@ -61,17 +61,10 @@ void GainGroup::Display() {
 
   const unsigned gain =
       slots.GetSlot(FixedGainLow) + (slots.GetSlot(FixedGainHigh) & kGainBit8) * 32u;
-  ShowValue(1001, 0, 511, 1002, gain, 3);
-  ShowValue(1004, 0, 255, 1005, slots.GetSlot(AgcLowerLimit), 2);
+  dialog_.ShowHexField(1002, gain);
+  dialog_.ShowHexField(1005, slots.GetSlot(AgcLowerLimit));
   // An upper limit outside the slider's range still shows its own digits in the field.
-  ShowValue(1006, 98, 144, 1007, slots.GetSlot(AgcUpperLimit), 2);
-}
-
-void GainGroup::ShowValue(int slider, int minimum, int maximum, int field, unsigned value,
-                          int digits) {
-  dialog_.Slider(slider)->setRange(minimum, maximum);
-  dialog_.SetSliderPosition(slider, static_cast<int>(value));
-  dialog_.SetBoundText(field, FormatHex(value, digits));
+  dialog_.ShowHexField(1007, slots.GetSlot(AgcUpperLimit));
 }
 
 }  // namespace brelin

@@ -16,9 +16,6 @@ class GainGroup {
  private:
   // Enables what fixed gain (or automatic gain within limits) uses; hides the other sliders.
   void ShowMode(bool fixed);
-  // Sets the slider's range, then its position (stopping at the nearer end), and the field's
-  // bound text.
-  void ShowValue(int slider, int minimum, int maximum, int field, unsigned value, int digits);
 
   CMyBrelin_ControllerDlg& dialog_;
 };

@@ -19,7 +19,8 @@ struct HexFieldRow {
 struct SliderRow {
   int slider;
   int field;
-  int digits;  // of the text the released position becomes
+  int digits;            // of the text the released position becomes
+  bool repaint = false;  // the field is repainted at once after its rule has run
 };
 
 std::span<const HexFieldRow> HexFields();

@@ -48,15 +48,6 @@ struct SwitchingControl {
 constexpr SwitchingControl kSwitchingControls[] = {
     {1003, 1057}, {1058, 1059}, {1064, 1065}, {1060, 1061}};
 
-// Shows a cached value in a hex entry field and its slider, whose range is the field's own.
-void ShowField(CMyBrelin_ControllerDlg& dialog, int field, unsigned value) {
-  const HexFieldRow& row = *FindHexField(field);
-  dialog.Slider(row.slider)->setRange(static_cast<int>(row.minimum), static_cast<int>(row.maximum));
-  // A value outside the range puts the thumb at the nearer end; the field shows the true value.
-  dialog.SetSliderPosition(row.slider, static_cast<int>(value));
-  dialog.SetBoundText(field, FormatHex(value, row.digits));
-}
-
 }  // namespace
 
 SharpnessDayNightGroup::SharpnessDayNightGroup(CMyBrelin_ControllerDlg& dialog) : dialog_(dialog) {
@@ -116,7 +107,7 @@ void SharpnessDayNightGroup::ShowAutomaticControls(bool shown) {
 
 void SharpnessDayNightGroup::Display() {
   const RegisterSlots& slots = dialog_.slots();
-  ShowField(dialog_, kLevelField, slots.GetSlot(SharpnessLevelA));
+  dialog_.ShowHexField(kLevelField, slots.GetSlot(SharpnessLevelA));
 
   // Any other bits of the mode register are the camera's own; only the two low ones mean "off".
   const bool off = (slots.GetSlot(SharpnessMode) & kSharpeningOff) == kSharpeningOff;
@@ -132,14 +123,14 @@ void SharpnessDayNightGroup::Display() {
   ShowAutomaticControls(mode == kAutomaticCode);
 
   const std::uint8_t delays = slots.GetSlot(DayNightDelays);
-  ShowField(dialog_, 1057, slots.GetSlot(DayToNightLevel));
-  ShowField(dialog_, 1059, slots.GetSlot(NightToDayLevel));
-  ShowField(dialog_, 1065, delays & 0x0Fu);
-  ShowField(dialog_, 1061, delays >> 4u);
+  dialog_.ShowHexField(1057, slots.GetSlot(DayToNightLevel));
+  dialog_.ShowHexField(1059, slots.GetSlot(NightToDayLevel));
+  dialog_.ShowHexField(1065, delays & 0x0Fu);
+  dialog_.ShowHexField(1061, delays >> 4u);
 
   dialog_.SetShown(kBrightnessSlider, true);
   dialog_.SetEnabled(kBrightnessField, true);
-  ShowField(dialog_, kBrightnessField, slots.GetSlot(Brightness));
+  dialog_.ShowHexField(kBrightnessField, slots.GetSlot(Brightness));
 }
 
 }  // namespace brelin

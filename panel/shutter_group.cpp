@@ -112,22 +112,16 @@ void ShutterGroup::DisplayLimits() {
   dialog_.CheckBox(1018)->setChecked((slots.GetSlot(ShutterWbMode) & kMirrorBit) != 0);
 
   const std::uint8_t limits = slots.GetSlot(ShutterLimits);
-  ShowValue(1011, 0, 50, 1012, limits & kMaximumShutterBits);
+  dialog_.ShowHexField(1012, limits & kMaximumShutterBits);
   dialog_.Combo(1010)->setCurrentIndex((limits & kMinimumShutterBit) != 0 ? 1 : 0);
 
-  ShowValue(1014, 0, 255, 1016, slots.GetSlot(AexTargetBlcOff));
-  ShowValue(1015, 0, 255, 1017, slots.GetSlot(AexTargetBlcOn));
+  dialog_.ShowHexField(1016, slots.GetSlot(AexTargetBlcOff));
+  dialog_.ShowHexField(1017, slots.GetSlot(AexTargetBlcOn));
 
   // A mode without an item still counts as compensation on.
   const int blc = slots.GetSlot(BlcMode);
   dialog_.Combo(1013)->setCurrentIndex(blc < kBlcItems ? blc : -1);
   ShowBlcChoice(blc);
-}
-
-void ShutterGroup::ShowValue(int slider, int minimum, int maximum, int field, unsigned value) {
-  dialog_.Slider(slider)->setRange(minimum, maximum);
-  dialog_.SetSliderPosition(slider, static_cast<int>(value));
-  dialog_.SetBoundText(field, FormatHex(value, 2));
 }
 
 }  // namespace brelin

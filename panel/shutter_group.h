@@ -20,9 +20,6 @@ class ShutterGroup {
   void ShowShutterChoice(int index);
   // BLC mode, also one without an item.
   void ShowBlcChoice(int mode);
-  // Sets the slider's range, then its position (stopping at the nearer end), and the field's
-  // bound text.
-  void ShowValue(int slider, int minimum, int maximum, int field, unsigned value);
 
   CMyBrelin_ControllerDlg& dialog_;
 };

@@ -51,16 +51,16 @@ constexpr WbGainPair kPushToWhiteGains = {RedGain1, BlueGain1};
 constexpr int kCountdownFrom = 6;
 constexpr int kCountdownStepMs = 1000;
 
+// Each slider's read-only display field is its row of the slider dispatch table.
 struct WindowSlider {
   int slider;
-  int field;  // read-only, shows the position
   int shift;  // of the slider's two bits in the window register
 };
 constexpr WindowSlider kWindowSliders[] = {
-    {1020, 1025, 6},  // X position
-    {1021, 1030, 4},  // Y position
-    {1022, 1031, 2},  // X size
-    {1023, 1032, 0},  // Y size
+    {1020, 6},  // X position
+    {1021, 4},  // Y position
+    {1022, 2},  // X size
+    {1023, 0},  // Y size
 };
 constexpr int kWindowMaximum = 3;
 
@@ -82,7 +82,7 @@ WhiteBalanceGroup::WhiteBalanceGroup(CMyBrelin_ControllerDlg& dialog) : dialog_(
   });
   for (const WindowSlider& window : kWindowSliders) {
     dialog_.SetSliderRule(window.slider, [this, window](int position) {
-      WindowReleased(window.field, window.shift, position);
+      WindowReleased(FindSlider(window.slider)->field, window.shift, position);
     });
   }
 }
@@ -155,18 +155,17 @@ void WhiteBalanceGroup::ShowControlsFor(std::uint8_t code) {
 }
 
 void WhiteBalanceGroup::ShowGains(WbGainPair pair) {
-  ShowGain(pair.red, kRedSlider, kRedField);
-  ShowGain(pair.blue, kBlueSlider, kBlueField);
+  ShowGain(pair.red, kRedField);
+  ShowGain(pair.blue, kBlueField);
 }
 
-void WhiteBalanceGroup::ShowGain(int slot, int slider, int field) {
+void WhiteBalanceGroup::ShowGain(int slot, int field) {
   RegisterSlots& slots = dialog_.slots();
   std::uint8_t value = 0;
   // A failed read has been reported; the controls then show the last known gain, not the
   // placeholder the failed read left behind.
   if (slots.ReadSlot(slot, value) != 0) value = slots.GetSlot(slot);
-  dialog_.SetSliderPosition(slider, value);
-  dialog_.SetBoundText(field, FormatHex(value, 2));
+  dialog_.ShowHexField(field, value);
 }
 
 void WhiteBalanceGroup::DisplayMode() {
@@ -178,23 +177,19 @@ void WhiteBalanceGroup::DisplayMode() {
 void WhiteBalanceGroup::DisplayGains() {
   RegisterSlots& slots = dialog_.slots();
   const int item = ItemOfCode(slots.GetSlot(ShutterWbMode) & kModeMask);
-  dialog_.Slider(kRedSlider)->setRange(0, 0xFF);
-  dialog_.Slider(kBlueSlider)->setRange(0, 0xFF);
   ShowGains(item < 0 ? kPushToWhiteGains : kWbGainSlots[item]);
 
   dialog_.SetBoundText(kStatusField, QStringLiteral("P2W = SET"));
 
   const std::uint8_t weight = slots.GetSlot(AwbWindowWeight);
-  dialog_.Slider(kWeightSlider)->setRange(0, 0x40);
-  dialog_.SetSliderPosition(kWeightSlider, weight);
-  dialog_.SetBoundText(kWeightField, FormatHex(weight, 2));
+  dialog_.ShowHexField(kWeightField, weight);
 
   const std::uint8_t geometry = slots.GetSlot(AwbWindowGeometry);
   for (const WindowSlider& row : kWindowSliders) {
     const unsigned value = (geometry >> row.shift) & kWindowMaximum;
     dialog_.Slider(row.slider)->setRange(0, kWindowMaximum);
     dialog_.SetSliderPosition(row.slider, static_cast<int>(value));
-    dialog_.SetBoundText(row.field, FormatHex(value, 2));
+    dialog_.SetBoundText(FindSlider(row.slider)->field, FormatHex(value, 2));
   }
 }
 

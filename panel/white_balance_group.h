@@ -33,7 +33,7 @@ class WhiteBalanceGroup {
   void ShowControlsFor(std::uint8_t code);
   // Reads both gains of `pair` from the camera into the sliders and the bound texts.
   void ShowGains(WbGainPair pair);
-  void ShowGain(int slot, int slider, int field);
+  void ShowGain(int slot, int field);
 
   CMyBrelin_ControllerDlg& dialog_;
 };
