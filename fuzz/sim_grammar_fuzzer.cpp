@@ -8,20 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "link/sim_camera.h"
+#include "link/sim_grammar.h"
+#include "link/trace.h"
 
 namespace {
 
+using brelin::Hex2;
 using brelin::SimFault;
 
 void Require(bool condition) {
   if (!condition) std::abort();
-}
-
-std::string Hex2(unsigned value) {
-  char text[3];
-  std::snprintf(text, sizeof text, "%02x", value & 0xFF);
-  return text;
 }
 
 bool IsHexToken(const std::string& text) {

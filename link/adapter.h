@@ -31,8 +31,19 @@ class Adapter {
                                 int length) = 0;
   virtual void IICClose(AdapterHandle handle) = 0;
 
+  // Holds the bus for this program from a register request until its data byte or receive is
+  // done, so that another program on the same bus cannot put its own request in between. 0 when
+  // held; a failure status (kStatusBusBusy when another program kept it too long) when not, and
+  // then the bus is not held and UnlockBus must not be called. Boards that are no shared bus
+  // need no lock.
+  virtual AdapterStatus LockBus() { return 0; }
+  virtual void UnlockBus() {}
+
   // One line for people: which bus or board this is ("/dev/i2c-3 (CP2112 SMBus Bridge)").
   virtual std::string Describe() const = 0;
+  // What the person at the panel can do about the bus that could not be found or opened, in one
+  // line; empty when nothing failed there or the bus opened since.
+  virtual std::string Advice() const { return {}; }
 };
 
 // The fixed arguments every IICInit of the panel passes.
@@ -48,11 +59,21 @@ inline constexpr AdapterStatus kStatusNack = 14;
 inline constexpr AdapterStatus kStatusDeviceNotFound = 22;
 inline constexpr AdapterStatus kStatusNoConnection = 1;
 
-// Builds the adapter a run uses from the environment:
-//   BRELIN_I2C_DEVICE unset  -> the first USB-attached bus under /sys/class/i2c-dev
-//   BRELIN_I2C_DEVICE=PATH   -> that i2c-dev node
-//   BRELIN_I2C_DEVICE=sim    -> the simulated camera (BRELIN_SIM_* variables)
+// The names BRELIN_I2C_DEVICE and the programs' --device option take besides a node path.
+inline constexpr char kSimulatedDevice[] = "sim";
+inline constexpr char kAutoDevice[] = "auto";
+
+// Builds the adapter a run uses:
+//   "" or "auto" -> the first USB-attached bus under /sys/class/i2c-dev
+//   PATH         -> that i2c-dev node (or a udev symlink to one)
+//   "sim"        -> the simulated camera (BRELIN_SIM_* variables)
 // Never fails: a board that cannot be found shows up as failing data calls.
+std::unique_ptr<Adapter> OpenAdapter(const std::string& device);
+
+// BRELIN_I2C_DEVICE, empty when unset.
+std::string DeviceFromEnvironment();
+
+// OpenAdapter(DeviceFromEnvironment()).
 std::unique_ptr<Adapter> OpenAdapterFromEnvironment();
 
 }  // namespace brelin

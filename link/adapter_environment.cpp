@@ -1,4 +1,4 @@
-// Chooses the adapter backend named by BRELIN_I2C_DEVICE.
+// Chooses the adapter backend named by --device or BRELIN_I2C_DEVICE.
 #include <cstdlib>
 #include <string>
 
@@ -8,13 +8,21 @@
 
 namespace brelin {
 
-std::unique_ptr<Adapter> OpenAdapterFromEnvironment() {
-  const char* device = std::getenv("BRELIN_I2C_DEVICE");
-  if (device != nullptr && std::string(device) == "sim") {
+std::unique_ptr<Adapter> OpenAdapter(const std::string& device) {
+  if (device == kSimulatedDevice) {
     return std::make_unique<SimulatedCamera>(SimConfigFromEnvironment());
   }
-  if (device == nullptr || *device == '\0') return MakeI2cDevAdapter(std::nullopt);
-  return MakeI2cDevAdapter(std::string(device));
+  if (device.empty() || device == kAutoDevice) return MakeI2cDevAdapter(std::nullopt);
+  return MakeI2cDevAdapter(device);
+}
+
+std::string DeviceFromEnvironment() {
+  const char* device = std::getenv("BRELIN_I2C_DEVICE");
+  return device == nullptr ? std::string() : std::string(device);
+}
+
+std::unique_ptr<Adapter> OpenAdapterFromEnvironment() {
+  return OpenAdapter(DeviceFromEnvironment());
 }
 
 }  // namespace brelin

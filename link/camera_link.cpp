@@ -64,11 +64,21 @@ std::uint8_t CameraLink::WriteAddress() const {
 void CameraLink::ReportBusError(BusStatus& record, AdapterStatus code) {
   record.failed = 1;
   if (record.report == 0) return;
-  for (const std::string& text : BusErrorMessages(code)) sink_.ShowWarning(text);
+  // "Not found" and "cannot open" say nothing of why: the adapter layer's advice goes with them.
+  const std::string advice =
+      code == kStatusDeviceNotFound || code == kStatusInitError ? adapter_.Advice() : std::string();
+  for (const std::string& text : BusErrorMessages(code)) {
+    if (advice.empty()) {
+      sink_.ShowWarning(text);
+    } else {
+      sink_.ShowWarningWithDetails(text, advice);
+    }
+  }
 }
 
 AdapterStatus CameraLink::RequestTransaction(BusStatus& record, std::uint32_t address,
                                              int direction, std::uint8_t target, std::uint8_t reg) {
+  if (on_activity_) on_activity_();
   const std::uint8_t buffer[2] = {target, reg};
   record.handle = adapter_.IICInit(address, kAdapterSpeed, kAdapterTimeout);
   adapter_.SetAddress(record.handle, address);
@@ -79,6 +89,7 @@ AdapterStatus CameraLink::RequestTransaction(BusStatus& record, std::uint32_t ad
 
 AdapterStatus CameraLink::SendTransaction(BusStatus& record, std::uint32_t address,
                                           std::uint8_t value) {
+  if (on_activity_) on_activity_();
   const std::uint8_t buffer[1] = {value};
   record.handle = adapter_.IICInit(address, kAdapterSpeed, kAdapterTimeout);
   adapter_.SetAddress(record.handle, address);
@@ -89,6 +100,7 @@ AdapterStatus CameraLink::SendTransaction(BusStatus& record, std::uint32_t addre
 
 AdapterStatus CameraLink::ReceiveTransaction(BusStatus& record, std::uint32_t address,
                                              std::uint8_t& byte) {
+  if (on_activity_) on_activity_();
   std::uint8_t buffer[1] = {byte};
   record.handle = adapter_.IICInit(address, kAdapterSpeed, kAdapterTimeout);
   record.status = adapter_.Receive(record.handle, buffer, 0, 1);
@@ -97,23 +109,40 @@ AdapterStatus CameraLink::ReceiveTransaction(BusStatus& record, std::uint32_t ad
   return record.status;
 }
 
+bool CameraLink::RequestUnderHold(BusHold& hold, BusStatus& record, std::uint32_t address,
+                                  int direction, std::uint8_t target, std::uint8_t reg) {
+  if (hold.status() != 0) {
+    ReportBusError(record, hold.status());
+    return false;
+  }
+  if (AdapterStatus status = RequestTransaction(record, address, direction, target, reg);
+      status != 0) {
+    hold.Release();
+    ReportBusError(record, status);
+    return false;
+  }
+  return true;
+}
+
 std::uint8_t CameraLink::WriteCameraRegister(std::uint8_t target, std::uint8_t reg,
                                              std::uint8_t value) {
   BusStatus record;
   record.report = 1;
   record.failed = 0;
   const std::uint8_t address = WriteAddress();
-  if (AdapterStatus status = RequestTransaction(record, address, 0, target, reg); status != 0) {
-    ReportBusError(record, status);
-    return 1;
-  }
-  pause_(2);
+  // From the request until the data byte is on the bus, no other program may address the camera:
+  // its request would make our data byte land in its register.
+  BusHold hold(adapter_);
+  if (!RequestUnderHold(hold, record, address, 0, target, reg)) return 1;
+  Pause(kWriteRequestMs);
   record.failed = 0;
-  if (AdapterStatus status = SendTransaction(record, address, value); status != 0) {
+  const AdapterStatus status = SendTransaction(record, address, value);
+  hold.Release();
+  if (status != 0) {
     ReportBusError(record, status);
     return 1;
   }
-  pause_(100);
+  Pause(kWriteDataMs);
   return 0;
 }
 
@@ -122,21 +151,38 @@ std::uint8_t CameraLink::ReadCameraRegister(std::uint8_t target, std::uint8_t re
   BusStatus record;
   record.report = 1;
   record.failed = 0;
-  if (AdapterStatus status = RequestTransaction(record, WriteAddress(), 1, target, reg);
-      status != 0) {
-    ReportBusError(record, status);
-    return 1;
-  }
-  pause_(50);
+  BusHold hold(adapter_);
+  if (!RequestUnderHold(hold, record, WriteAddress(), 1, target, reg)) return 1;
+  Pause(kReadRequestMs);
   record.failed = 0;
   // What a failed receive leaves in the buffer is the board's business; ours starts at 0.
   std::uint8_t byte = 0;
-  if (AdapterStatus status = ReceiveTransaction(record, ReadAddress(), byte); status != 0) {
-    ReportBusError(record, status);
-  }
+  const AdapterStatus status = ReceiveTransaction(record, ReadAddress(), byte);
+  hold.Release();
+  if (status != 0) ReportBusError(record, status);
   out = byte;
-  pause_(1);
+  Pause(kReadReceiveMs);
   return record.failed != 0 ? 1 : 0;
+}
+
+bool CameraLink::ProbeAddress(std::uint8_t address) {
+  BusStatus record;
+  record.report = 0;
+  record.failed = 0;
+  // The pair is one register access: no other program's request may come between its halves. A
+  // bus held by another too long counts, silently, as nobody answering at this address.
+  BusHold hold(adapter_);
+  if (!RequestUnderHold(hold, record, address, 1, kTargetByte, kCameraAddressRegister)) {
+    return false;
+  }
+  Pause(kProbeRequestMs);
+  record.failed = 0;
+  std::uint8_t byte = 0;
+  const AdapterStatus status = ReceiveTransaction(record, address + 1u, byte);
+  hold.Release();
+  if (status != 0) ReportBusError(record, status);
+  Pause(kProbeReceiveMs);
+  return record.failed == 0;
 }
 
 }  // namespace brelin

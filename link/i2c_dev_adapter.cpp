@@ -1,30 +1,26 @@
 // The adapter calls over a Linux i2c-dev bus node: one open, one single-message transfer, one
-// close.
+// close; the node checks; the bus lock around a register access.
 #include "link/i2c_dev_adapter.h"
 
 #include <fcntl.h>
 #include <linux/i2c-dev.h>
 #include <linux/i2c.h>
-#include <sys/ioctl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
+#include <cstdint>
 #include <limits>
-#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "link/i2c_bus_discovery.h"
+#include "link/program_name.h"
+
 namespace brelin {
 namespace {
-
-namespace fs = std::filesystem;
 
 // The kernel's fixed character major of i2c-dev nodes. Checking it before any ioctl keeps us from
 // sending an I2C request number to some other driver, which might read it as a command of its own.
@@ -53,6 +49,10 @@ constexpr ErrnoStatus kErrnoStatus[] = {
 constexpr int kNotI2cBus = ENOTTY;
 constexpr int kNoAdapter = ENODEV;
 
+// The SMBus transfers that carry the camera protocol's three steps.
+constexpr unsigned long kSmbusTwins =
+    I2C_FUNC_SMBUS_WRITE_BYTE_DATA | I2C_FUNC_SMBUS_WRITE_BYTE | I2C_FUNC_SMBUS_READ_BYTE;
+
 AdapterStatus StatusOfErrno(int error) {
   for (const ErrnoStatus& row : kErrnoStatus) {
     if (row.error == error) return row.status;
@@ -60,103 +60,9 @@ AdapterStatus StatusOfErrno(int error) {
   return kStatusNoConnection;
 }
 
-constexpr char kHintPrefix[] = "brelin-controller: ";
-constexpr char kHintAlternatives[] =
-    "set BRELIN_I2C_DEVICE=/dev/i2c-N to use another bus or BRELIN_I2C_DEVICE=sim for the "
-    "simulated "
-    "camera";
-
-// "i2c-12" -> 12; anything else is no bus of i2c-dev.
-std::optional<int> BusNumber(std::string_view name) {
-  constexpr std::string_view kPrefix = "i2c-";
-  if (name.size() <= kPrefix.size() || name.size() > kPrefix.size() + 9 ||
-      name.substr(0, kPrefix.size()) != kPrefix) {
-    return std::nullopt;
-  }
-  int number = 0;
-  for (char c : name.substr(kPrefix.size())) {
-    if (c < '0' || c > '9') return std::nullopt;
-    number = number * 10 + (c - '0');
-  }
-  return number;
-}
-
-std::string BusName(int number) { return "i2c-" + std::to_string(number); }
-
-// The buses listed under the i2c-dev class directory, in numeric order (i2c-9 before i2c-10).
-std::vector<int> ListBuses(const std::string& sysfs_root) {
-  std::vector<int> buses;
-  std::error_code error;
-  for (fs::directory_iterator it(sysfs_root, error), end; !error && it != end;
-       it.increment(error)) {
-    if (auto number = BusNumber(it->path().filename().string())) buses.push_back(*number);
-  }
-  std::sort(buses.begin(), buses.end());
-  return buses;
-}
-
-// Every USB device's sysfs path runs through its root hub "usbN"; a PC's SMBus, its display DDC
-// buses and other platform buses never do.
-bool SitsOnUsb(const std::string& sysfs_root, int number) {
-  std::error_code error;
-  fs::path resolved = fs::canonical(fs::path(sysfs_root) / BusName(number) / "device", error);
-  if (error) return false;
-  for (const fs::path& part : resolved) {
-    const std::string text = part.string();
-    if (text.size() > 3 && text.compare(0, 3, "usb") == 0 &&
-        std::all_of(text.begin() + 3, text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-      return true;
-    }
-  }
-  return false;
-}
-
-// The adapter's own name ("CP2112 SMBus Bridge"), empty when sysfs does not tell.
-std::string AdapterName(const std::string& sysfs_root, int number) {
-  std::ifstream file(fs::path(sysfs_root) / BusName(number) / "name");
-  std::string name;
-  if (!file || !std::getline(file, name)) return {};
-  while (!name.empty() && (name.back() == ' ' || name.back() == '\t' || name.back() == '\r')) {
-    name.pop_back();
-  }
-  return name;
-}
-
-// The bus number behind a node path, following udev symlinks.
-std::optional<int> NodeBusNumber(const std::string& node) {
-  std::error_code error;
-  fs::path resolved = fs::canonical(node, error);
-  if (!error) {
-    if (auto number = BusNumber(resolved.filename().string())) return number;
-  }
-  return BusNumber(fs::path(node).filename().string());
-}
-
-std::string WithName(const std::string& node, const std::string& name) {
-  return name.empty() ? node : node + " (" + name + ")";
-}
-
 bool IsI2cDevNode(const struct stat& info) {
   return S_ISCHR(info.st_mode) && major(info.st_rdev) == kI2cDevMajor;
 }
-
-class RealI2cSystem : public I2cSystem {
- public:
-  int Open(const char* path, int flags) override {
-    int fd = ::open(path, flags);
-    return fd < 0 ? -errno : fd;
-  }
-  int Close(int fd) override { return ::close(fd) < 0 ? -errno : 0; }
-  int Ioctl(int fd, unsigned long request, void* arg) override {
-    int result = ::ioctl(fd, request, arg);
-    return result < 0 ? -errno : result;
-  }
-  int Stat(const char* path, struct stat* info) override {
-    return ::stat(path, info) < 0 ? -errno : 0;
-  }
-  int Fstat(int fd, struct stat* info) override { return ::fstat(fd, info) < 0 ? -errno : 0; }
-  void Hint(const std::string& line) override { std::cerr << line << std::endl; }
-};
 
 class I2cDevAdapter : public Adapter {
  public:
@@ -168,12 +74,11 @@ class I2cDevAdapter : public Adapter {
         dev_root_(std::move(dev_root)) {
     if (explicit_ && !device->empty()) {
       node_ = *device;
-      auto number = NodeBusNumber(node_);
-      description_ = WithName(node_, number ? AdapterName(sysfs_root_, *number) : std::string());
+      description_ = DescribeNode(node_, sysfs_root_);
     } else if (!explicit_) {
       Discover();
     } else {
-      description_ = "no I2C adapter found";
+      description_ = kNoAdapterDescription;
     }
   }
 
@@ -181,6 +86,7 @@ class I2cDevAdapter : public Adapter {
     for (Transaction& transaction : transactions_) {
       if (transaction.in_use && transaction.fd >= 0) system_.Close(transaction.fd);
     }
+    if (lock_fd_ >= 0) system_.Close(lock_fd_);
   }
 
   // Speed and timeout stay as the bus driver has them: i2c-dev cannot set a bus clock, and its
@@ -211,17 +117,17 @@ class I2cDevAdapter : public Adapter {
   // bus. The kernel only reads the buffers of write messages, so dropping const is safe.
   AdapterStatus SendSub(AdapterHandle handle, int /*sub_count*/, int /*direction*/,
                         const std::uint8_t* buffer, int length, int /*flags*/) override {
-    return Transfer(handle, const_cast<std::uint8_t*>(buffer), length, false);
+    return Transfer(handle, const_cast<std::uint8_t*>(buffer), length, Step::kRequest);
   }
 
   AdapterStatus Send(AdapterHandle handle, const std::uint8_t* buffer, int /*flags*/,
                      int length) override {
-    return Transfer(handle, const_cast<std::uint8_t*>(buffer), length, false);
+    return Transfer(handle, const_cast<std::uint8_t*>(buffer), length, Step::kData);
   }
 
   AdapterStatus Receive(AdapterHandle handle, std::uint8_t* buffer, int /*flags*/,
                         int length) override {
-    return Transfer(handle, buffer, length, true);
+    return Transfer(handle, buffer, length, Step::kReceive);
   }
 
   void IICClose(AdapterHandle handle) override {
@@ -231,7 +137,35 @@ class I2cDevAdapter : public Adapter {
     *transaction = Transaction();
   }
 
+  // The lock is taken on an open file of the bus node itself, so that every program that locks
+  // the bus this way (another panel, brelin-ctl, a script with flock(1)) waits for the others,
+  // whichever path or symlink it opened the bus by.
+  AdapterStatus LockBus() override {
+    if (lock_depth_++ > 0) return 0;
+    int fd = -1;
+    // A bus that cannot be opened cannot be locked either; the transaction that follows meets the
+    // same failure and reports it with its own status.
+    if (OpenBus(fd) != 0) return 0;
+    if (int result = LockExclusive(system_, fd); result < 0) {
+      system_.Close(fd);
+      --lock_depth_;
+      return result == -EWOULDBLOCK ? kStatusBusBusy : StatusOfErrno(-result);
+    }
+    lock_fd_ = fd;
+    return 0;
+  }
+
+  void UnlockBus() override {
+    if (lock_depth_ == 0 || --lock_depth_ > 0) return;
+    if (lock_fd_ < 0) return;
+    // Closing the last descriptor of the open file would release it too; saying so is clearer.
+    system_.Flock(lock_fd_, LOCK_UN);
+    system_.Close(lock_fd_);
+    lock_fd_ = -1;
+  }
+
   std::string Describe() const override { return description_; }
+  std::string Advice() const override { return advice_; }
 
  private:
   struct Transaction {
@@ -240,17 +174,17 @@ class I2cDevAdapter : public Adapter {
     std::uint8_t address = 0;
     AdapterStatus open_status = 0;
   };
-  enum class Verdict { kUnchecked, kI2cBus, kRefused };
+  // How a checked bus takes the camera's messages: as plain I2C messages, or as their SMBus twins
+  // on a controller that has no plain I2C.
+  enum class Verdict { kUnchecked, kI2cBus, kSmbusBus, kRefused };
 
   void Discover() {
-    for (int number : ListBuses(sysfs_root_)) {
-      if (SitsOnUsb(sysfs_root_, number)) {
-        node_ = (fs::path(dev_root_) / BusName(number)).string();
-        description_ = WithName(node_, AdapterName(sysfs_root_, number));
-        return;
-      }
+    if (std::optional<FoundBus> found = FindUsbBus(sysfs_root_, dev_root_)) {
+      node_ = found->node;
+      description_ = found->description;
+      return;
     }
-    description_ = "no I2C adapter found";
+    description_ = kNoAdapterDescription;
   }
 
   // Opens the bus for one transaction; returns 0 and sets fd, or the failure status.
@@ -259,7 +193,7 @@ class I2cDevAdapter : public Adapter {
     // A board plugged in after start-up is found by the next transaction.
     if (!explicit_ && node_.empty()) Discover();
     if (node_.empty()) {
-      HintOnce(NoAdapterHint());
+      HintOnce(NoAdapterHint(sysfs_root_));
       return StatusOfErrno(kNoAdapter);
     }
     if (verdict_ == Verdict::kRefused) return StatusOfErrno(kNotI2cBus);
@@ -267,14 +201,14 @@ class I2cDevAdapter : public Adapter {
     if (verdict_ == Verdict::kUnchecked) {
       struct stat info {};
       if (int result = system_.Stat(node_.c_str(), &info); result < 0) {
-        HintOnce(OpenHint(-result));
+        HintOnce(OpenHint(node_, -result, sysfs_root_));
         return StatusOfErrno(-result);
       }
       if (!IsI2cDevNode(info)) return Refuse("is not an i2c-dev bus node");
     }
     int opened = system_.Open(node_.c_str(), O_RDWR | O_CLOEXEC);
     if (opened < 0) {
-      HintOnce(OpenHint(-opened));
+      HintOnce(OpenHint(node_, -opened, sysfs_root_));
       return StatusOfErrno(-opened);
     }
     if (verdict_ == Verdict::kUnchecked) {
@@ -284,16 +218,17 @@ class I2cDevAdapter : public Adapter {
       }
     }
     fd = opened;
+    advice_.clear();
     return 0;
   }
 
   // The node may have been replaced between the stat and the open, so the open file is checked
-  // again before its first ioctl; then the bus must take plain I2C messages (an SMBus-only
-  // controller cannot).
+  // again before its first ioctl; then the bus must take plain I2C messages, or at least the
+  // three SMBus transfers that are the camera protocol's steps on the wire.
   AdapterStatus Check(int fd) {
     struct stat info {};
     if (int result = system_.Fstat(fd, &info); result < 0) {
-      HintOnce(OpenHint(-result));
+      HintOnce(OpenHint(node_, -result, sysfs_root_));
       return StatusOfErrno(-result);
     }
     if (!IsI2cDevNode(info)) return Refuse("is not an i2c-dev bus node");
@@ -301,22 +236,26 @@ class I2cDevAdapter : public Adapter {
     if (system_.Ioctl(fd, I2C_FUNCS, &functions) < 0) {
       return Refuse("does not answer as an i2c-dev bus");
     }
-    if ((functions & I2C_FUNC_I2C) == 0) {
-      return Refuse("is an SMBus-only bus and cannot send plain I2C messages");
+    if ((functions & I2C_FUNC_I2C) != 0) {
+      verdict_ = Verdict::kI2cBus;
+      return 0;
     }
-    verdict_ = Verdict::kI2cBus;
-    return 0;
+    if ((functions & kSmbusTwins) == kSmbusTwins) {
+      verdict_ = Verdict::kSmbusBus;
+      return 0;
+    }
+    return Refuse("is an SMBus-only bus without the byte transfers this camera needs");
   }
 
   AdapterStatus Refuse(const std::string& reason) {
     verdict_ = Verdict::kRefused;
-    HintOnce(node_ + " " + reason + "; " + kHintAlternatives);
+    HintOnce(RefusalHint(node_, reason));
     return StatusOfErrno(kNotI2cBus);
   }
 
-  // Each data call is its own single-message transfer: two messages in one I2C_RDWR would be
-  // joined by a repeated START, without the pause the camera needs between the steps.
-  AdapterStatus Transfer(AdapterHandle handle, std::uint8_t* bytes, int length, bool read) {
+  enum class Step { kRequest, kData, kReceive };
+
+  AdapterStatus Transfer(AdapterHandle handle, std::uint8_t* bytes, int length, Step step) {
     Transaction* transaction = Find(handle);
     if (transaction == nullptr) return StatusOfErrno(EBADF);
     if (transaction->open_status != 0) return transaction->open_status;
@@ -324,17 +263,69 @@ class I2cDevAdapter : public Adapter {
     if (bytes == nullptr || length < 1 || length > std::numeric_limits<__u16>::max()) {
       return StatusOfErrno(EINVAL);
     }
+    const auto address = static_cast<__u16>(transaction->address >> 1);
+    if (verdict_ == Verdict::kSmbusBus) {
+      return SmbusTransfer(transaction->fd, address, bytes, length, step);
+    }
+    return I2cTransfer(transaction->fd, address, bytes, length, step == Step::kReceive);
+  }
+
+  // Each data call is its own single-message transfer: two messages in one I2C_RDWR would be
+  // joined by a repeated START, without the pause the camera needs between the steps.
+  AdapterStatus I2cTransfer(int fd, __u16 address, std::uint8_t* bytes, int length, bool read) {
     struct i2c_msg message {};
-    message.addr = static_cast<__u16>(transaction->address >> 1);
+    message.addr = address;
     message.flags = read ? I2C_M_RD : 0;
     message.len = static_cast<__u16>(length);
     message.buf = bytes;
     struct i2c_rdwr_ioctl_data request {};
     request.msgs = &message;
     request.nmsgs = 1;
-    int result = system_.Ioctl(transaction->fd, I2C_RDWR, &request);
+    int result = system_.Ioctl(fd, I2C_RDWR, &request);
     if (result < 0) return StatusOfErrno(-result);
     if (result != 1) return StatusOfErrno(EIO);
+    return 0;
+  }
+
+  // The same bytes on the wire as SMBus transfers: the request {BB, CC} is a write-byte-data
+  // (command BB, data CC), the data byte a send-byte, the read a receive-byte. Nothing else of
+  // the protocol has an SMBus twin.
+  AdapterStatus SmbusTransfer(int fd, __u16 address, std::uint8_t* bytes, int length, Step step) {
+    union i2c_smbus_data data {};
+    struct i2c_smbus_ioctl_data request {};
+    request.data = &data;
+    switch (step) {
+      case Step::kRequest:
+        if (length != 2) return StatusOfErrno(EINVAL);
+        request.read_write = I2C_SMBUS_WRITE;
+        request.command = bytes[0];
+        request.size = I2C_SMBUS_BYTE_DATA;
+        data.byte = bytes[1];
+        break;
+      case Step::kData:
+        if (length != 1) return StatusOfErrno(EINVAL);
+        request.read_write = I2C_SMBUS_WRITE;
+        request.command = bytes[0];
+        request.size = I2C_SMBUS_BYTE;
+        request.data = nullptr;
+        break;
+      case Step::kReceive:
+        if (length != 1) return StatusOfErrno(EINVAL);
+        request.read_write = I2C_SMBUS_READ;
+        request.size = I2C_SMBUS_BYTE;
+        break;
+    }
+    // An SMBus transfer carries no address of its own: the open file is bound to the camera's.
+    // Without _FORCE, so that an address a kernel driver owns is left alone (EBUSY).
+    if (int result = system_.Ioctl(fd, I2C_SLAVE,
+                                   reinterpret_cast<void*>(static_cast<std::uintptr_t>(address)));
+        result < 0) {
+      return StatusOfErrno(-result);
+    }
+    if (int result = system_.Ioctl(fd, I2C_SMBUS, &request); result < 0) {
+      return StatusOfErrno(-result);
+    }
+    if (step == Step::kReceive) bytes[0] = data.byte;
     return 0;
   }
 
@@ -343,45 +334,12 @@ class I2cDevAdapter : public Adapter {
     return &transactions_[handle];
   }
 
-  bool SysfsPresent() const {
-    std::error_code error;
-    return fs::is_directory(sysfs_root_, error);
-  }
-
-  std::string NoAdapterHint() const {
-    if (!SysfsPresent()) {
-      return "no I2C adapter found: " + sysfs_root_ +
-             " is missing, the i2c-dev module is not loaded (sudo modprobe i2c-dev); or " +
-             kHintAlternatives;
-    }
-    std::vector<int> buses = ListBuses(sysfs_root_);
-    if (buses.empty()) {
-      return "no I2C adapter found under " + sysfs_root_ + ": plug in the USB-I2C board, or " +
-             kHintAlternatives;
-    }
-    std::string tried;
-    for (int number : buses) tried += (tried.empty() ? "" : ", ") + BusName(number);
-    return "no USB-I2C adapter found under " + sysfs_root_ + " (tried " + tried +
-           ", none is on USB): plug in the board, or " + kHintAlternatives;
-  }
-
-  std::string OpenHint(int error) const {
-    std::string line = "cannot open " + node_ + ": " + std::strerror(error) + "; ";
-    if (error == EACCES || error == EPERM) {
-      line += "add yourself to the i2c group (sudo usermod -aG i2c $USER, then log in again), or ";
-    } else if (error == ENOENT && !SysfsPresent()) {
-      line += "the i2c-dev module is not loaded (sudo modprobe i2c-dev), or ";
-    } else if (error == ENOENT || error == ENODEV || error == ENXIO) {
-      line += "check that the board is plugged in, or ";
-    }
-    return line + kHintAlternatives;
-  }
-
   // One line per run is enough to tell what is wrong; every failing transaction would repeat it.
   void HintOnce(const std::string& problem) {
+    advice_ = problem;
     if (hinted_) return;
     hinted_ = true;
-    system_.Hint(kHintPrefix + problem);
+    system_.Hint(HintLine(problem));
   }
 
   const bool explicit_;
@@ -392,15 +350,13 @@ class I2cDevAdapter : public Adapter {
   std::string description_;
   Verdict verdict_ = Verdict::kUnchecked;
   bool hinted_ = false;
+  std::string advice_;  // the problem of the last failed open, for the message boxes
   std::vector<Transaction> transactions_;
+  int lock_fd_ = -1;  // the open file of the bus node that holds the lock
+  int lock_depth_ = 0;
 };
 
 }  // namespace
-
-I2cSystem& DefaultI2cSystem() {
-  static RealI2cSystem system;
-  return system;
-}
 
 std::unique_ptr<Adapter> MakeI2cDevAdapter(const std::optional<std::string>& device) {
   return MakeI2cDevAdapter(device, DefaultI2cSystem(), kI2cDevSysfsRoot, kI2cDevNodeRoot);

@@ -10,6 +10,12 @@ class MessageSink {
   virtual ~MessageSink() = default;
   // A modal box with the warning icon and OK alone; returns when the user closed it.
   virtual void ShowWarning(const std::string& text) = 0;
+  // The same box, with advice behind its details button (a desktop-menu launch has no terminal
+  // for it). Sinks without such a button show the text alone.
+  virtual void ShowWarningWithDetails(const std::string& text, const std::string& details) {
+    (void)details;
+    ShowWarning(text);
+  }
   // A modal box with the warning icon, OK (the default) and Cancel; true for OK.
   virtual bool Confirm(const std::string& text) = 0;
 };

@@ -58,13 +58,202 @@ struct RegisterDescriptor {
   std::uint8_t writable;
 };
 
-extern const std::array<RegisterDescriptor, kMapRows> kRegisterMap;
+// The camera's 33 mapped registers, one row per cache slot, in slot order.
+inline constexpr std::array<RegisterDescriptor, kMapRows> kRegisterMap = {{
+    {.slot = CameraIdent,
+     .register_address = 0x01,
+     .default_value = 0x00,
+     .readable = 1,
+     .writable = 0},
+    {.slot = AgcControl,
+     .register_address = 0x02,
+     .default_value = 0x29,
+     .readable = 1,
+     .writable = 1},
+    {.slot = FixedGainLow,
+     .register_address = 0x1D,
+     .default_value = 0x05,
+     .readable = 1,
+     .writable = 1},
+    {.slot = FixedGainHigh,
+     .register_address = 0x1E,
+     .default_value = 0x00,
+     .readable = 1,
+     .writable = 1},
+    {.slot = ShutterWbMode,
+     .register_address = 0x04,
+     .default_value = 0x78,
+     .readable = 1,
+     .writable = 1},
+    {.slot = ShutterLimits,
+     .register_address = 0x05,
+     .default_value = 0x00,
+     .readable = 1,
+     .writable = 1},
+    {.slot = AexTargetBlcOff,
+     .register_address = 0x06,
+     .default_value = 0x30,
+     .readable = 1,
+     .writable = 1},
+    {.slot = AexTargetBlcOn,
+     .register_address = 0x09,
+     .default_value = 0x40,
+     .readable = 1,
+     .writable = 1},
+    {.slot = AgcUpperLimit,
+     .register_address = 0x1B,
+     .default_value = 0x85,
+     .readable = 1,
+     .writable = 1},
+    {.slot = AgcLowerLimit,
+     .register_address = 0x1C,
+     .default_value = 0x32,
+     .readable = 1,
+     .writable = 1},
+    {.slot = BlcMode,
+     .register_address = 0x13,
+     .default_value = 0x00,
+     .readable = 1,
+     .writable = 1},
+    {.slot = CameraAddress,
+     .register_address = 0x31,
+     .default_value = 0x70,
+     .readable = 1,
+     .writable = 1},
+    {.slot = AwbWindowWeight,
+     .register_address = 0x33,
+     .default_value = 0x00,
+     .readable = 1,
+     .writable = 1},
+    {.slot = AwbWindowGeometry,
+     .register_address = 0x34,
+     .default_value = 0x55,
+     .readable = 1,
+     .writable = 1},
+    {.slot = SharpnessMode,
+     .register_address = 0x7B,
+     .default_value = 0xD0,
+     .readable = 1,
+     .writable = 1},
+    {.slot = SharpnessLevelA,
+     .register_address = 0x7C,
+     .default_value = 0x17,
+     .readable = 1,
+     .writable = 1},
+    {.slot = SharpnessLevelB,
+     .register_address = 0x7E,
+     .default_value = 0x17,
+     .readable = 1,
+     .writable = 1},
+    {.slot = BlemishCommand,
+     .register_address = 0x81,
+     .default_value = 0x00,
+     .readable = 1,
+     .writable = 1},
+    {.slot = SystemCommand,
+     .register_address = 0xF0,
+     .default_value = 0x00,
+     .readable = 0,
+     .writable = 1},
+    {.slot = AuxFC, .register_address = 0xFC, .default_value = 0x00, .readable = 0, .writable = 1},
+    {.slot = AuxFD, .register_address = 0xFD, .default_value = 0x00, .readable = 0, .writable = 1},
+    {.slot = SoftwareVersion,
+     .register_address = 0xFF,
+     .default_value = 0x00,
+     .readable = 1,
+     .writable = 0},
+    {.slot = RedGain1,
+     .register_address = 0x42,
+     .default_value = 0x00,
+     .readable = 1,
+     .writable = 1},
+    {.slot = BlueGain1,
+     .register_address = 0x43,
+     .default_value = 0x00,
+     .readable = 1,
+     .writable = 1},
+    {.slot = RedGain2,
+     .register_address = 0x44,
+     .default_value = 0x00,
+     .readable = 1,
+     .writable = 1},
+    {.slot = BlueGain2,
+     .register_address = 0x45,
+     .default_value = 0x00,
+     .readable = 1,
+     .writable = 1},
+    {.slot = RedGain3,
+     .register_address = 0x46,
+     .default_value = 0x00,
+     .readable = 1,
+     .writable = 1},
+    {.slot = BlueGain3,
+     .register_address = 0x47,
+     .default_value = 0x00,
+     .readable = 1,
+     .writable = 1},
+    {.slot = DayNightMode,
+     .register_address = 0x60,
+     .default_value = 0x03,
+     .readable = 1,
+     .writable = 1},
+    {.slot = DayToNightLevel,
+     .register_address = 0x62,
+     .default_value = 0x40,
+     .readable = 1,
+     .writable = 1},
+    {.slot = NightToDayLevel,
+     .register_address = 0x63,
+     .default_value = 0x1E,
+     .readable = 1,
+     .writable = 1},
+    {.slot = DayNightDelays,
+     .register_address = 0x64,
+     .default_value = 0x55,
+     .readable = 1,
+     .writable = 1},
+    {.slot = Brightness,
+     .register_address = 0x8B,
+     .default_value = 0x10,
+     .readable = 1,
+     .writable = 1},
+}};
+
+// The pause after every successful WriteSlot or ReadSlot (and after a write to a row that cannot
+// be written), and after each row of ReadAllSlots.
+inline constexpr int kAfterSlotMs = 50;
+inline constexpr int kReadAllRowMs = 2;
+
+// The camera's command registers and their codes. Save and load-defaults go to the system
+// command register directly, never through its slot; the blemish command goes through its slot
+// and reads back its result (bits 3..0 the status, 0 for success; bits 7..4 a count).
+inline constexpr std::uint8_t kSystemCommandRegister = kRegisterMap[SystemCommand].register_address;
+inline constexpr std::uint8_t kSaveSettingsCommand = 1;
+inline constexpr std::uint8_t kLoadDefaultsCommand = 2;
+inline constexpr std::uint8_t kBlemishCommandRegister =
+    kRegisterMap[BlemishCommand].register_address;
+inline constexpr std::uint8_t kBlemishStartCommand = 1;
+inline constexpr std::uint8_t kBlemishClearAllCommand = 2;
+inline constexpr std::uint8_t kBlemishStatusBits = 0x0F;
+inline constexpr int kBlemishCountShift = 4;
+// The camera's own bus-address register, which the address probe asks for.
+inline constexpr std::uint8_t kCameraAddressRegister = kRegisterMap[CameraAddress].register_address;
+
+// How long the camera needs for its commands before it answers again.
+inline constexpr int kSystemCommandMs = 1500;
+inline constexpr int kBlemishRunMs = 5000;
+// Push-to-white: the camera measures for seven steps of a second each.
+inline constexpr int kPushToWhiteSteps = 7;
+inline constexpr int kPushToWhiteStepMs = 1000;
 
 // Slots 0..32 hold the last value read from, or written towards, each mapped register; slot 33 is
 // the camera's 8-bit bus address.
 struct RegisterCache {
   std::array<std::uint8_t, kCacheSlots> slots{};
 };
+
+// What ReadMappedRows returns when no row failed.
+inline constexpr int kNoFailedRow = -1;
 
 // Moves values between the cache and the camera. One object for the run, like the cache itself.
 class RegisterSlots {
@@ -79,7 +268,11 @@ class RegisterSlots {
   std::uint8_t ReadSlot(int slot, std::uint8_t& out);
   // The cached byte, 0xFF for a slot outside 0..33.
   std::uint8_t GetSlot(int slot) const;
-  // Reads every readable row in map order; stops at the first failure with its message.
+  // Reads every readable row in map order into the cache, with its pause after each row; stops
+  // at the first failure and returns that row's slot (kNoFailedRow when all were read). It says
+  // nothing: how a failure is worded is the caller's choice.
+  int ReadMappedRows();
+  // ReadMappedRows for the panel's refresh: 0, or 1 after kReadAllFailedMessage.
   std::uint8_t ReadAllSlots();
   // Direct assignment of the bus address (start-up and the address search only).
   void SetBusAddress(std::uint8_t address);

@@ -4,184 +4,18 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "link/camera_link.h"
+#include "link/program_name.h"
 #include "link/register_map.h"
 
 namespace brelin {
 namespace {
 
-bool IsHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return c - 'A' + 10;
-}
-
-std::vector<std::string> SplitCommas(const std::string& text) {
-  std::vector<std::string> parts;
-  std::string::size_type start = 0;
-  while (true) {
-    auto comma = text.find(',', start);
-    parts.push_back(text.substr(start, comma - start));
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
-  return parts;
-}
-
-// One or two hex digits, nothing else.
-bool ParseHex(const std::string& text, std::uint8_t& out) {
-  if (text.empty() || text.size() > 2) return false;
-  int value = 0;
-  for (char c : text) {
-    if (!IsHexDigit(c)) return false;
-    value = value * 16 + HexValue(c);
-  }
-  out = static_cast<std::uint8_t>(value);
-  return true;
-}
-
-// An optional minus and decimal digits, within the range of a signed or unsigned 16-bit status.
-bool ParseStatus(const std::string& text, AdapterStatus& out) {
-  std::string::size_type i = 0;
-  bool negative = false;
-  if (i < text.size() && text[i] == '-') {
-    negative = true;
-    ++i;
-  }
-  if (i == text.size() || text.size() - i > 5) return false;
-  long value = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    value = value * 10 + (text[i] - '0');
-  }
-  if (negative) value = -value;
-  if (value < -32768 || value > 65535) return false;
-  out = static_cast<AdapterStatus>(value);
-  return true;
-}
-
-bool ParseCount(const std::string& text, long& out) {
-  if (text.empty() || text.size() > 9) return false;
-  long value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-  }
-  out = value;
-  return true;
-}
-
-bool ParseFault(const std::string& rule, SimFault& fault, std::string& error) {
-  auto equals = rule.find('=');
-  if (equals == std::string::npos) {
-    error = "rule '" + rule + "' has no '='";
-    return false;
-  }
-  std::string call = rule.substr(0, equals);
-  std::string result = rule.substr(equals + 1);
-  auto colon = call.find(':');
-  if (colon != std::string::npos) {
-    std::uint8_t reg = 0;
-    if (!ParseHex(call.substr(colon + 1), reg)) {
-      error = "rule '" + rule + "': the register must be one or two hex digits";
-      return false;
-    }
-    fault.reg = reg;
-    call = call.substr(0, colon);
-  }
-  if (call == "sendsub") {
-    fault.call = SimFault::Call::kSendSub;
-  } else if (call == "send") {
-    fault.call = SimFault::Call::kSend;
-  } else if (call == "receive") {
-    fault.call = SimFault::Call::kReceive;
-  } else {
-    error = "rule '" + rule + "': the call must be sendsub, send or receive";
-    return false;
-  }
-  auto times = result.find('x');
-  if (times != std::string::npos) {
-    long count = 0;
-    if (!ParseCount(result.substr(times + 1), count)) {
-      error = "rule '" + rule + "': the count after x must be a decimal number";
-      return false;
-    }
-    fault.remaining = count;
-    result = result.substr(0, times);
-  }
-  if (!ParseStatus(result, fault.status)) {
-    error = "rule '" + rule + "': the status must be a decimal 16-bit number";
-    return false;
-  }
-  return true;
-}
-
 void WarnMalformed(const char* variable, const std::string& error) {
-  std::cerr << "brelin-controller: " << variable << " ignored: " << error << "\n";
+  std::cerr << ProgramName() << ": " << variable << " ignored: " << error << "\n";
 }
 
 }  // namespace
-
-bool ParseSimHexByte(const std::string& text, std::uint8_t& out, std::string& error) {
-  if (!ParseHex(text, out)) {
-    error = "'" + text + "' is not one or two hex digits";
-    return false;
-  }
-  return true;
-}
-
-bool ParseSimAddresses(const std::string& text, std::vector<std::uint8_t>& out,
-                       std::string& error) {
-  std::vector<std::uint8_t> addresses;
-  if (!text.empty()) {
-    for (const std::string& part : SplitCommas(text)) {
-      std::uint8_t address = 0;
-      if (!ParseHex(part, address)) {
-        error = "address '" + part + "' is not one or two hex digits";
-        return false;
-      }
-      addresses.push_back(address);
-    }
-  }
-  out = std::move(addresses);
-  return true;
-}
-
-bool ParseSimRegisters(const std::string& text, std::array<std::uint8_t, 256>& registers,
-                       std::string& error) {
-  std::array<std::uint8_t, 256> result = registers;
-  if (!text.empty()) {
-    for (const std::string& part : SplitCommas(text)) {
-      auto equals = part.find('=');
-      std::uint8_t reg = 0;
-      std::uint8_t value = 0;
-      if (equals == std::string::npos || !ParseHex(part.substr(0, equals), reg) ||
-          !ParseHex(part.substr(equals + 1), value)) {
-        error = "'" + part + "' is not RR=VV in hex";
-        return false;
-      }
-      result[reg] = value;
-    }
-  }
-  registers = result;
-  return true;
-}
-
-bool ParseSimFaults(const std::string& text, std::vector<SimFault>& out, std::string& error) {
-  std::vector<SimFault> faults;
-  if (!text.empty()) {
-    for (const std::string& part : SplitCommas(text)) {
-      SimFault fault;
-      if (!ParseFault(part, fault, error)) return false;
-      faults.push_back(fault);
-    }
-  }
-  out = std::move(faults);
-  return true;
-}
 
 std::array<std::uint8_t, 256> SimPowerOnDefaults() {
   std::array<std::uint8_t, 256> registers{};
@@ -259,7 +93,8 @@ AdapterStatus SimulatedCamera::SendSub(AdapterHandle handle, int, int, const std
     return status;
   }
   if (!Answers(it->second)) return kStatusNack;
-  if (buffer[0] != 0x30 && buffer[0] != 0x31) return kStatusNack;
+  // The camera answers to its target byte with either value of the read bit.
+  if ((buffer[0] & ~kReadBit) != kTargetByte) return kStatusNack;
   selected_ = buffer[1];
   return 0;
 }
@@ -272,15 +107,16 @@ AdapterStatus SimulatedCamera::Send(AdapterHandle handle, const std::uint8_t* bu
   if (!Answers(it->second) || !selected_) return kStatusNack;
   const std::uint8_t reg = *selected_;
   const std::uint8_t value = buffer[0];
-  if (reg == 0xF0) {
-    // 2 loads the power-on settings; 1 stores them, which changes nothing that reads back.
-    if (value == 2) registers_ = config_.power_on;
+  if (reg == kSystemCommandRegister) {
+    // Loading the defaults brings back the power-on settings; saving changes nothing that reads
+    // back.
+    if (value == kLoadDefaultsCommand) registers_ = config_.power_on;
     return 0;
   }
-  if (reg == 0x81) {
-    if (value == 1) {
+  if (reg == kBlemishCommandRegister) {
+    if (value == kBlemishStartCommand) {
       registers_[reg] = config_.blemish_result;
-    } else if (value == 2) {
+    } else if (value == kBlemishClearAllCommand) {
       registers_[reg] = 0;
     } else {
       registers_[reg] = value;
@@ -298,8 +134,10 @@ AdapterStatus SimulatedCamera::Receive(AdapterHandle handle, std::uint8_t* buffe
   if (AdapterStatus status = Fault(SimFault::Call::kReceive, selected_); status != 0) {
     return status;
   }
-  if (!Answers(it->second) || !selected_) return kStatusNack;
-  buffer[0] = registers_[*selected_];
+  // A device acknowledges its read address whether or not a register was named first (a
+  // read-only bus scan relies on it); without a request the camera's pointer is at register 00.
+  if (!Answers(it->second)) return kStatusNack;
+  buffer[0] = registers_[selected_.value_or(0x00)];
   return 0;
 }
 

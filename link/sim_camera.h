@@ -9,36 +9,21 @@
 #include <vector>
 
 #include "link/adapter.h"
+#include "link/register_map.h"
+#include "link/sim_grammar.h"
 
 namespace brelin {
-
-// One BRELIN_SIM_FAULTS rule: CALL[:RR]=STATUS[xN].
-struct SimFault {
-  enum class Call { kSendSub, kSend, kReceive };
-  Call call = Call::kSendSub;
-  std::optional<std::uint8_t> reg;  // no register: every such call matches
-  AdapterStatus status = 0;
-  std::optional<long> remaining;  // no count: every matching call fails
-};
 
 // The register map's defaults at their registers, 0 elsewhere.
 std::array<std::uint8_t, 256> SimPowerOnDefaults();
 
 // What the camera looks like with none of its variables set.
 struct SimConfig {
-  std::vector<std::uint8_t> addresses{0x70};
+  std::vector<std::uint8_t> addresses{kDefaultBusAddress};
   std::array<std::uint8_t, 256> power_on = SimPowerOnDefaults();
   std::vector<SimFault> faults;
   std::uint8_t blemish_result = 0x30;
 };
-
-// Parsers of the simulated camera's variables. Each returns false and sets error on malformed text
-// and then leaves its output untouched.
-bool ParseSimAddresses(const std::string& text, std::vector<std::uint8_t>& out, std::string& error);
-bool ParseSimRegisters(const std::string& text, std::array<std::uint8_t, 256>& registers,
-                       std::string& error);
-bool ParseSimFaults(const std::string& text, std::vector<SimFault>& out, std::string& error);
-bool ParseSimHexByte(const std::string& text, std::uint8_t& out, std::string& error);
 
 // Reads BRELIN_SIM_ADDRESS, BRELIN_SIM_REGISTERS, BRELIN_SIM_FAULTS and BRELIN_SIM_BLEMISH;
 // malformed ones are reported on stderr and treated as unset.

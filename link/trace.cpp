@@ -6,68 +6,86 @@
 #include <cstring>
 #include <iostream>
 
-namespace brelin {
-namespace {
+#include "link/forwarding_adapter.h"
+#include "link/program_name.h"
 
-std::string Hex2(std::uint32_t value) {
-  char text[4];
-  std::snprintf(text, sizeof text, "%02x", static_cast<unsigned>(value & 0xFF));
-  return text;
+namespace brelin {
+std::string Hex2(unsigned value) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  return {kDigits[(value >> 4) & 0x0F], kDigits[value & 0x0F]};
 }
+
+namespace {
 
 std::string StatusText(AdapterStatus status) {
   return std::to_string(static_cast<std::int16_t>(status));
 }
 
-class TracingAdapter : public Adapter {
+std::vector<std::uint8_t> Bytes(const std::uint8_t* buffer, int length) {
+  if (buffer == nullptr || length <= 0) return {};
+  return std::vector<std::uint8_t>(buffer, buffer + length);
+}
+
+class TracingAdapter : public ForwardingAdapter {
  public:
   TracingAdapter(std::unique_ptr<Adapter> inner, std::shared_ptr<BusTrace> trace)
-      : inner_(std::move(inner)), trace_(std::move(trace)) {}
+      : ForwardingAdapter(std::move(inner)), trace_(std::move(trace)) {}
 
   AdapterHandle IICInit(std::uint32_t address, std::uint32_t speed,
                         std::uint32_t timeout) override {
-    AdapterHandle handle = inner_->IICInit(address, speed, timeout);
-    address_ = address;
-    trace_->Line("init " + Hex2(address));
+    AdapterHandle handle = inner().IICInit(address, speed, timeout);
+    address_ = static_cast<std::uint8_t>(address & 0xFF);
+    trace_->Bus({.call = BusRecord::Call::kInit, .address = address_});
     return handle;
   }
   void SetAddress(AdapterHandle handle, std::uint32_t address) override {
-    inner_->SetAddress(handle, address);
-    trace_->Line("setaddress " + Hex2(address));
+    inner().SetAddress(handle, address);
+    trace_->Bus({.call = BusRecord::Call::kSetAddress,
+                 .address = static_cast<std::uint8_t>(address & 0xFF)});
   }
   AdapterStatus SendSub(AdapterHandle handle, int sub_count, int direction,
                         const std::uint8_t* buffer, int length, int flags) override {
-    AdapterStatus status = inner_->SendSub(handle, sub_count, direction, buffer, length, flags);
-    std::string line = "sendsub " + Hex2(address_) + " " + std::to_string(direction);
-    for (int i = 0; i < length && i < 2; ++i) line += " " + Hex2(buffer[i]);
-    trace_->Line(line + " -> " + StatusText(status));
+    AdapterStatus status = inner().SendSub(handle, sub_count, direction, buffer, length, flags);
+    trace_->Bus({.call = BusRecord::Call::kSendSub,
+                 .address = address_,
+                 .direction = direction,
+                 .bytes = Bytes(buffer, length),
+                 .status = status});
     return status;
   }
   AdapterStatus Send(AdapterHandle handle, const std::uint8_t* buffer, int flags,
                      int length) override {
-    AdapterStatus status = inner_->Send(handle, buffer, flags, length);
-    trace_->Line("send " + Hex2(address_) + " " + Hex2(length > 0 ? buffer[0] : 0) + " -> " +
-                 StatusText(status));
+    AdapterStatus status = inner().Send(handle, buffer, flags, length);
+    trace_->Bus({.call = BusRecord::Call::kSend,
+                 .address = address_,
+                 .bytes = Bytes(buffer, length),
+                 .status = status});
     return status;
   }
   AdapterStatus Receive(AdapterHandle handle, std::uint8_t* buffer, int flags,
                         int length) override {
-    AdapterStatus status = inner_->Receive(handle, buffer, flags, length);
-    trace_->Line("receive " + Hex2(address_) + " -> " + StatusText(status) + " " +
-                 Hex2(length > 0 ? buffer[0] : 0));
+    AdapterStatus status = inner().Receive(handle, buffer, flags, length);
+    trace_->Bus({.call = BusRecord::Call::kReceive,
+                 .address = address_,
+                 .bytes = Bytes(buffer, length),
+                 .status = status});
     return status;
   }
   void IICClose(AdapterHandle handle) override {
-    inner_->IICClose(handle);
-    trace_->Line("close");
+    inner().IICClose(handle);
+    trace_->Bus({.call = BusRecord::Call::kClose});
   }
-  std::string Describe() const override { return inner_->Describe(); }
+  // A lock that was had changes nothing on the bus; one that was not is why nothing follows.
+  AdapterStatus LockBus() override {
+    AdapterStatus status = inner().LockBus();
+    if (status != 0) trace_->Bus({.call = BusRecord::Call::kLock, .status = status});
+    return status;
+  }
 
  private:
-  std::unique_ptr<Adapter> inner_;
   std::shared_ptr<BusTrace> trace_;
   // Transactions never overlap, so the address of the open handle is the last one opened.
-  std::uint32_t address_ = 0;
+  std::uint8_t address_ = 0;
 };
 
 class TracingSink : public MessageSink {
@@ -77,6 +95,11 @@ class TracingSink : public MessageSink {
   void ShowWarning(const std::string& text) override {
     if (trace_) trace_->Line("message " + EscapeTraceText(text));
     inner_.ShowWarning(text);
+  }
+  // The trace shows the box's text as any other box's; the advice is no part of the bus.
+  void ShowWarningWithDetails(const std::string& text, const std::string& details) override {
+    if (trace_) trace_->Line("message " + EscapeTraceText(text));
+    inner_.ShowWarningWithDetails(text, details);
   }
   bool Confirm(const std::string& text) override {
     bool ok = inner_.Confirm(text);
@@ -91,37 +114,76 @@ class TracingSink : public MessageSink {
 
 }  // namespace
 
+std::string TraceLine(const BusRecord& record) {
+  auto first = [&record] { return Hex2(record.bytes.empty() ? 0 : record.bytes[0]); };
+  const std::string address = Hex2(record.address);
+  switch (record.call) {
+    case BusRecord::Call::kInit:
+      return "init " + address;
+    case BusRecord::Call::kSetAddress:
+      return "setaddress " + address;
+    case BusRecord::Call::kSendSub: {
+      std::string line = "sendsub " + address + " " + std::to_string(record.direction);
+      for (std::size_t i = 0; i < record.bytes.size() && i < 2; ++i) {
+        line += " " + Hex2(record.bytes[i]);
+      }
+      return line + " -> " + StatusText(record.status);
+    }
+    case BusRecord::Call::kSend:
+      return "send " + address + " " + first() + " -> " + StatusText(record.status);
+    case BusRecord::Call::kReceive:
+      return "receive " + address + " -> " + StatusText(record.status) + " " + first();
+    case BusRecord::Call::kClose:
+      return "close";
+    case BusRecord::Call::kLock:
+      return "lock -> " + StatusText(record.status);
+  }
+  return {};
+}
+
 BusTrace::BusTrace(const std::string& path) {
   file_ = std::fopen(path.c_str(), "a");
   if (file_ == nullptr) {
-    std::cerr << "brelin-controller: cannot open the bus trace " << path << ": "
+    std::cerr << ProgramName() << ": cannot open the bus trace " << path << ": "
               << std::strerror(errno) << "; going on without a trace\n";
   }
 }
 
-BusTrace::BusTrace(LineFunction to) : to_(std::move(to)) {}
+BusTrace::BusTrace(EventFunction to) : to_(std::move(to)) {}
 
 BusTrace::~BusTrace() {
   if (file_ != nullptr) std::fclose(file_);
 }
 
-void BusTrace::Line(const std::string& line) {
+void BusTrace::Line(const std::string& line) { Write({.line = line}); }
+
+void BusTrace::Bus(const BusRecord& record) { Write({.line = TraceLine(record), .bus = record}); }
+
+void BusTrace::Write(const TraceEvent& event) {
   if (to_) {
-    to_(line);
+    to_(event);
     return;
   }
   if (file_ == nullptr) return;
-  std::fputs(line.c_str(), file_);
+  std::fputs(event.line.c_str(), file_);
   std::fputc('\n', file_);
   std::fflush(file_);
 }
 
-std::shared_ptr<BusTrace> OpenTraceFromEnvironment() {
-  const char* path = std::getenv("BRELIN_I2C_TRACE");
-  if (path == nullptr || *path == '\0') return nullptr;
+std::shared_ptr<BusTrace> OpenTrace(const std::string& path) {
+  if (path.empty()) return nullptr;
   auto trace = std::make_shared<BusTrace>(path);
   if (!trace->is_open()) return nullptr;
   return trace;
+}
+
+std::string TracePathFromEnvironment() {
+  const char* path = std::getenv("BRELIN_I2C_TRACE");
+  return path == nullptr ? std::string() : std::string(path);
+}
+
+std::shared_ptr<BusTrace> OpenTraceFromEnvironment() {
+  return OpenTrace(TracePathFromEnvironment());
 }
 
 std::unique_ptr<Adapter> TraceAdapter(std::unique_ptr<Adapter> inner,

@@ -2,14 +2,20 @@
 // and the nodes it refuses to touch.
 #include "link/i2c_dev_adapter.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/i2c-dev.h>
 #include <linux/i2c.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,6 +23,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "link/camera_link.h"
+#include "link/register_map.h"
 
 namespace brelin {
 namespace {
@@ -37,6 +46,21 @@ struct FakeNode {
   unsigned long functions = kFullI2c;
 };
 
+// One I2C_SMBUS ioctl as the kernel got it, with the address the file was bound to.
+struct SmbusCall {
+  unsigned slave;
+  unsigned read_write;
+  unsigned command;
+  unsigned size;
+  unsigned data;  // the data byte of a write-byte-data
+  bool has_data;
+  bool operator==(const SmbusCall&) const = default;
+};
+void PrintTo(const SmbusCall& c, std::ostream* os) {
+  *os << "{slave " << c.slave << ", rw " << c.read_write << ", command " << c.command << ", size "
+      << c.size << ", data " << c.data << (c.has_data ? "" : ", no data block") << "}";
+}
+
 struct BusMessage {
   int fd;
   unsigned addr;
@@ -49,12 +73,20 @@ class FakeI2cSystem : public I2cSystem {
  public:
   std::map<std::string, FakeNode> nodes;
   int transfer_error = 0;
+  // Errors of the next transfers in turn (0: that one succeeds); transfer_error once it runs out.
+  std::deque<int> transfer_errors;
+  int slave_error = 0;
+  std::vector<SmbusCall> smbus;
   std::uint8_t answer = 0x5A;  // the byte every read message receives
 
   std::vector<std::string> calls;
   std::vector<std::vector<BusMessage>> transfers;  // one entry per I2C_RDWR, its messages
   std::set<int> open_fds;
   std::vector<std::string> hints;
+  // What each exclusive flock answers in turn (0 once it runs out); the fds that hold the lock.
+  std::deque<int> lock_results;
+  std::set<int> locked_fds;
+  int slept_ms = 0;
 
   int Count(const std::string& prefix) const {
     int count = 0;
@@ -99,15 +131,40 @@ class FakeI2cSystem : public I2cSystem {
         BusMessage message{fd, msg.addr, msg.flags, {}};
         if (msg.flags & I2C_M_RD) {
           message.bytes.assign(msg.len, 0);
-          if (transfer_error == 0) std::fill(msg.buf, msg.buf + msg.len, answer);
+          if (PeekTransferError() == 0) std::fill(msg.buf, msg.buf + msg.len, answer);
         } else {
           message.bytes.assign(msg.buf, msg.buf + msg.len);
         }
         messages.push_back(message);
       }
       transfers.push_back(messages);
-      if (transfer_error != 0) return -transfer_error;
+      const int error = NextTransferError();
+      if (error != 0) return -error;
       return static_cast<int>(data->nmsgs);
+    }
+    if (request == I2C_SLAVE) {
+      const auto address = reinterpret_cast<std::uintptr_t>(arg);
+      calls.push_back("slave " + std::to_string(fd) + " " + std::to_string(address));
+      if (slave_error != 0) return -slave_error;
+      fd_slaves_[fd] = static_cast<unsigned>(address);
+      return 0;
+    }
+    if (request == I2C_SMBUS) {
+      calls.push_back("smbus " + std::to_string(fd));
+      auto* data = static_cast<i2c_smbus_ioctl_data*>(arg);
+      SmbusCall call{fd_slaves_.count(fd) != 0 ? fd_slaves_[fd] : ~0u,
+                     data->read_write,
+                     data->command,
+                     data->size,
+                     0,
+                     data->data != nullptr};
+      if (data->size == I2C_SMBUS_BYTE_DATA && data->data != nullptr) {
+        call.data = data->data->byte;
+      }
+      smbus.push_back(call);
+      if (const int error = NextTransferError(); error != 0) return -error;
+      if (data->read_write == I2C_SMBUS_READ && data->data != nullptr) data->data->byte = answer;
+      return 0;
     }
     calls.push_back("ioctl " + std::to_string(request));
     return -ENOTTY;
@@ -130,9 +187,39 @@ class FakeI2cSystem : public I2cSystem {
     return 0;
   }
 
+  int Flock(int fd, int operation) override {
+    if (open_fds.count(fd) == 0) {
+      calls.push_back("flock on a closed fd");
+      return -EBADF;
+    }
+    if (operation == LOCK_UN) {
+      calls.push_back("unlock " + std::to_string(fd));
+      locked_fds.erase(fd);
+      return 0;
+    }
+    calls.push_back("lock " + std::to_string(fd) +
+                    (operation == (LOCK_EX | LOCK_NB) ? " exclusive, no wait" : " other"));
+    if (!lock_results.empty()) {
+      const int result = lock_results.front();
+      lock_results.pop_front();
+      if (result != 0) return result;
+    }
+    locked_fds.insert(fd);
+    return 0;
+  }
+  void Sleep(int milliseconds) override { slept_ms += milliseconds; }
+
   void Hint(const std::string& line) override { hints.push_back(line); }
 
  private:
+  int PeekTransferError() const {
+    return transfer_errors.empty() ? transfer_error : transfer_errors.front();
+  }
+  int NextTransferError() {
+    const int error = PeekTransferError();
+    if (!transfer_errors.empty()) transfer_errors.pop_front();
+    return error;
+  }
   static void Describe(const FakeNode& node, struct stat* info) {
     *info = {};
     info->st_mode = node.type | 0660;
@@ -141,6 +228,7 @@ class FakeI2cSystem : public I2cSystem {
 
   int next_fd_ = 10;
   std::map<int, FakeNode*> fd_nodes_;
+  std::map<int, unsigned> fd_slaves_;
 };
 
 // Records every call on its way to the real system calls.
@@ -163,6 +251,8 @@ class RecordingRealSystem : public I2cSystem {
     return DefaultI2cSystem().Stat(path, info);
   }
   int Fstat(int fd, struct stat* info) override { return DefaultI2cSystem().Fstat(fd, info); }
+  int Flock(int fd, int operation) override { return DefaultI2cSystem().Flock(fd, operation); }
+  void Sleep(int milliseconds) override { DefaultI2cSystem().Sleep(milliseconds); }
   void Hint(const std::string& line) override { hints.push_back(line); }
 };
 
@@ -319,33 +409,58 @@ TEST_P(MessageTest, OneSingleMessageTransferPerDataCall) {
   EXPECT_TRUE(fake_.open_fds.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Calls, MessageTest,
-    ::testing::Values(
-        MessageCase{"RequestBeforeWrite",
-                    Call::kRequestWrite,
-                    0x70,
-                    0x70,
-                    {0x30, 0x12},
-                    0x38,
-                    0,
-                    {0x30, 0x12}},
-        MessageCase{"RequestBeforeReadIsTheSameWrite",
-                    Call::kRequestRead,
-                    0x70,
-                    0x70,
-                    {0x31, 0xF0},
-                    0x38,
-                    0,
-                    {0x31, 0xF0}},
-        MessageCase{"DataByte", Call::kSend, 0x70, 0x70, {0xA5}, 0x38, 0, {0xA5}},
-        MessageCase{
-            "ReceiveAtReadAddress", Call::kReceive, 0x71, std::nullopt, {}, 0x38, I2C_M_RD, {0x00}},
-        MessageCase{
-            "OnlyTheLowByteOfTheAddressCounts", Call::kSend, 0x1FC, 0x1FC, {0x01}, 0x7E, 0, {0x01}},
-        MessageCase{
-            "SetAddressDecidesTheTarget", Call::kSend, 0x00, 0x42, {0x07}, 0x21, 0, {0x07}}),
-    [](const ::testing::TestParamInfo<MessageCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Calls, MessageTest,
+                         ::testing::Values(MessageCase{.name = "RequestBeforeWrite",
+                                                       .call = Call::kRequestWrite,
+                                                       .init_address = 0x70,
+                                                       .set_address = 0x70,
+                                                       .bytes = {0x30, 0x12},
+                                                       .bus_address = 0x38,
+                                                       .flags = 0,
+                                                       .sent = {0x30, 0x12}},
+                                           MessageCase{.name = "RequestBeforeReadIsTheSameWrite",
+                                                       .call = Call::kRequestRead,
+                                                       .init_address = 0x70,
+                                                       .set_address = 0x70,
+                                                       .bytes = {0x31, 0xF0},
+                                                       .bus_address = 0x38,
+                                                       .flags = 0,
+                                                       .sent = {0x31, 0xF0}},
+                                           MessageCase{.name = "DataByte",
+                                                       .call = Call::kSend,
+                                                       .init_address = 0x70,
+                                                       .set_address = 0x70,
+                                                       .bytes = {0xA5},
+                                                       .bus_address = 0x38,
+                                                       .flags = 0,
+                                                       .sent = {0xA5}},
+                                           MessageCase{.name = "ReceiveAtReadAddress",
+                                                       .call = Call::kReceive,
+                                                       .init_address = 0x71,
+                                                       .set_address = std::nullopt,
+                                                       .bytes = {},
+                                                       .bus_address = 0x38,
+                                                       .flags = I2C_M_RD,
+                                                       .sent = {0x00}},
+                                           MessageCase{.name = "OnlyTheLowByteOfTheAddressCounts",
+                                                       .call = Call::kSend,
+                                                       .init_address = 0x1FC,
+                                                       .set_address = 0x1FC,
+                                                       .bytes = {0x01},
+                                                       .bus_address = 0x7E,
+                                                       .flags = 0,
+                                                       .sent = {0x01}},
+                                           MessageCase{.name = "SetAddressDecidesTheTarget",
+                                                       .call = Call::kSend,
+                                                       .init_address = 0x00,
+                                                       .set_address = 0x42,
+                                                       .bytes = {0x07},
+                                                       .bus_address = 0x21,
+                                                       .flags = 0,
+                                                       .sent = {0x07}}),
+                         [](const ::testing::TestParamInfo<MessageCase>& info) {
+                           return info.param.name;
+                         });
 
 TEST_F(I2cDevAdapterTest, OpenTransactionsKeepTheirOwnBusAndAddress) {
   fake_.nodes[kBus] = FakeNode{};
@@ -426,30 +541,76 @@ TEST_P(ErrnoTest, EveryDataCallReportsTheMappedStatusAndTheBusIsClosed) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Errors, ErrnoTest,
-    ::testing::Values(ErrnoCase{"NoNodeAtStat", Stage::kStat, ENOENT, kStatusDeviceNotFound},
-                      ErrnoCase{"AccessAtStat", Stage::kStat, EACCES, kStatusInitError},
-                      ErrnoCase{"NoNodeAtOpen", Stage::kOpen, ENOENT, kStatusDeviceNotFound},
-                      ErrnoCase{"NoDriverAtOpen", Stage::kOpen, ENODEV, kStatusDeviceNotFound},
-                      ErrnoCase{"GoneAdapterAtOpen", Stage::kOpen, ENXIO, kStatusNack},
-                      ErrnoCase{"PermissionAtOpen", Stage::kOpen, EACCES, kStatusInitError},
-                      ErrnoCase{"NotPermittedAtOpen", Stage::kOpen, EPERM, kStatusInitError},
-                      ErrnoCase{"BusyAtOpen", Stage::kOpen, EBUSY, kStatusBusBusy},
-                      ErrnoCase{"IoAtOpen", Stage::kOpen, EIO, kStatusNoConnection},
-                      ErrnoCase{"IoAtFstat", Stage::kFstat, EIO, kStatusNoConnection},
-                      ErrnoCase{"NoAcknowledge", Stage::kTransfer, ENXIO, kStatusNack},
-                      ErrnoCase{"RemoteIo", Stage::kTransfer, EREMOTEIO, kStatusNack},
-                      ErrnoCase{"TimedOut", Stage::kTransfer, ETIMEDOUT, kStatusTimeout},
-                      ErrnoCase{"LostArbitration", Stage::kTransfer, EAGAIN, kStatusArbitration},
-                      ErrnoCase{"Busy", Stage::kTransfer, EBUSY, kStatusBusBusy},
-                      ErrnoCase{"AdapterUnplugged", Stage::kTransfer, ENODEV,
-                                kStatusDeviceNotFound},
-                      ErrnoCase{"Permission", Stage::kTransfer, EPERM, kStatusInitError},
-                      ErrnoCase{"OtherIoError", Stage::kTransfer, EIO, kStatusNoConnection},
-                      ErrnoCase{"Protocol", Stage::kTransfer, EPROTO, kStatusNoConnection},
-                      ErrnoCase{"Invalid", Stage::kTransfer, EINVAL, kStatusNoConnection}),
-    [](const ::testing::TestParamInfo<ErrnoCase>& info) { return info.param.name; });
+const std::vector<ErrnoCase> kErrnoCases = {
+
+    ErrnoCase{.name = "NoNodeAtStat",
+              .stage = Stage::kStat,
+              .error = ENOENT,
+              .status = kStatusDeviceNotFound},
+    ErrnoCase{
+        .name = "AccessAtStat", .stage = Stage::kStat, .error = EACCES, .status = kStatusInitError},
+    ErrnoCase{.name = "NoNodeAtOpen",
+              .stage = Stage::kOpen,
+              .error = ENOENT,
+              .status = kStatusDeviceNotFound},
+    ErrnoCase{.name = "NoDriverAtOpen",
+              .stage = Stage::kOpen,
+              .error = ENODEV,
+              .status = kStatusDeviceNotFound},
+    ErrnoCase{
+        .name = "GoneAdapterAtOpen", .stage = Stage::kOpen, .error = ENXIO, .status = kStatusNack},
+    ErrnoCase{.name = "PermissionAtOpen",
+              .stage = Stage::kOpen,
+              .error = EACCES,
+              .status = kStatusInitError},
+    ErrnoCase{.name = "NotPermittedAtOpen",
+              .stage = Stage::kOpen,
+              .error = EPERM,
+              .status = kStatusInitError},
+    ErrnoCase{
+        .name = "BusyAtOpen", .stage = Stage::kOpen, .error = EBUSY, .status = kStatusBusBusy},
+    ErrnoCase{
+        .name = "IoAtOpen", .stage = Stage::kOpen, .error = EIO, .status = kStatusNoConnection},
+    ErrnoCase{
+        .name = "IoAtFstat", .stage = Stage::kFstat, .error = EIO, .status = kStatusNoConnection},
+    ErrnoCase{
+        .name = "NoAcknowledge", .stage = Stage::kTransfer, .error = ENXIO, .status = kStatusNack},
+    ErrnoCase{
+        .name = "RemoteIo", .stage = Stage::kTransfer, .error = EREMOTEIO, .status = kStatusNack},
+    ErrnoCase{.name = "TimedOut",
+              .stage = Stage::kTransfer,
+              .error = ETIMEDOUT,
+              .status = kStatusTimeout},
+    ErrnoCase{.name = "LostArbitration",
+              .stage = Stage::kTransfer,
+              .error = EAGAIN,
+              .status = kStatusArbitration},
+    ErrnoCase{.name = "Busy", .stage = Stage::kTransfer, .error = EBUSY, .status = kStatusBusBusy},
+    ErrnoCase{.name = "AdapterUnplugged",
+              .stage = Stage::kTransfer,
+              .error = ENODEV,
+              .status = kStatusDeviceNotFound},
+    ErrnoCase{.name = "Permission",
+              .stage = Stage::kTransfer,
+              .error = EPERM,
+              .status = kStatusInitError},
+    ErrnoCase{.name = "OtherIoError",
+              .stage = Stage::kTransfer,
+              .error = EIO,
+              .status = kStatusNoConnection},
+    ErrnoCase{.name = "Protocol",
+              .stage = Stage::kTransfer,
+              .error = EPROTO,
+              .status = kStatusNoConnection},
+    ErrnoCase{.name = "Invalid",
+              .stage = Stage::kTransfer,
+              .error = EINVAL,
+              .status = kStatusNoConnection}};
+
+INSTANTIATE_TEST_SUITE_P(Errors, ErrnoTest, ::testing::ValuesIn(kErrnoCases),
+                         [](const ::testing::TestParamInfo<ErrnoCase>& info) {
+                           return info.param.name;
+                         });
 
 // --- Nodes that are no I2C bus ---
 
@@ -493,14 +654,30 @@ FakeNode Node(mode_t type, unsigned major, int functions_error = 0,
 
 INSTANTIATE_TEST_SUITE_P(
     Nodes, RefusalTest,
-    ::testing::Values(RefusalCase{"RegularFile", Node(S_IFREG, 0), false},
-                      RefusalCase{"Directory", Node(S_IFDIR, 0), false},
-                      RefusalCase{"DevNull", Node(S_IFCHR, 1), false},
-                      RefusalCase{"Terminal", Node(S_IFCHR, 4), false},
-                      RefusalCase{"BlockDevice", Node(S_IFBLK, 89), false},
-                      RefusalCase{"I2cMajorWithoutI2cAnswer", Node(S_IFCHR, 89, ENOTTY), true},
-                      RefusalCase{"SmbusOnlyController",
-                                  Node(S_IFCHR, 89, 0, I2C_FUNC_SMBUS_BYTE_DATA), true}),
+    ::testing::Values(
+        RefusalCase{.name = "RegularFile", .node = Node(S_IFREG, 0), .opened = false},
+        RefusalCase{.name = "Directory", .node = Node(S_IFDIR, 0), .opened = false},
+        RefusalCase{.name = "DevNull", .node = Node(S_IFCHR, 1), .opened = false},
+        RefusalCase{.name = "Terminal", .node = Node(S_IFCHR, 4), .opened = false},
+        RefusalCase{.name = "BlockDevice", .node = Node(S_IFBLK, 89), .opened = false},
+        RefusalCase{
+            .name = "I2cMajorWithoutI2cAnswer", .node = Node(S_IFCHR, 89, ENOTTY), .opened = true},
+        RefusalCase{.name = "SmbusOnlyController",
+                    .node = Node(S_IFCHR, 89, 0, I2C_FUNC_SMBUS_BYTE_DATA),
+                    .opened = true},
+        // An SMBus-only bus serves only with all three twins of the protocol's steps.
+        RefusalCase{
+            .name = "SmbusWithoutWriteByteData",
+            .node = Node(S_IFCHR, 89, 0, I2C_FUNC_SMBUS_BYTE | I2C_FUNC_SMBUS_READ_BYTE_DATA),
+            .opened = true},
+        RefusalCase{
+            .name = "SmbusWithoutSendByte",
+            .node = Node(S_IFCHR, 89, 0, I2C_FUNC_SMBUS_BYTE_DATA | I2C_FUNC_SMBUS_READ_BYTE),
+            .opened = true},
+        RefusalCase{
+            .name = "SmbusWithoutReceiveByte",
+            .node = Node(S_IFCHR, 89, 0, I2C_FUNC_SMBUS_BYTE_DATA | I2C_FUNC_SMBUS_WRITE_BYTE),
+            .opened = true}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
 TEST(I2cDevRealSystemTest, FilesAndOtherDevicesAreRefusedAndLeftUntouched) {
@@ -575,26 +752,31 @@ TEST_P(DiscoveryTest, PicksTheFirstUsbBusByNumber) {
 
 INSTANTIATE_TEST_SUITE_P(
     Trees, DiscoveryTest,
-    ::testing::Values(DiscoveryCase{"FirstUsbBus",
-                                    {{0, kPciSmbus, "SMBus I801 adapter at efa0"},
-                                     {2, kUsbPort3, "CP2112 SMBus Bridge on hidraw1"},
-                                     {1, kUsbPort2, "CP2112 SMBus Bridge"}},
-                                    1,
-                                    " (CP2112 SMBus Bridge)"},
-                      DiscoveryCase{"NumericNotTextOrder",
-                                    {{0, kPciSmbus, "SMBus I801 adapter at efa0"},
-                                     {10, kUsbPort2, "Second bridge"},
-                                     {9, kUsbPort3, "First bridge"}},
-                                    9,
-                                    " (First bridge)"},
-                      DiscoveryCase{"WithoutName", {{4, kUsbPort2, ""}}, 4, ""},
-                      DiscoveryCase{"NeverThePcsOwnBuses",
-                                    {{0, kPciSmbus, "SMBus I801 adapter at efa0"},
-                                     {1, kDisplayDdc, "i915 gmbus dpb"}},
-                                    std::nullopt,
-                                    "no I2C adapter found"},
-                      DiscoveryCase{
-                          "EmptyClassDirectory", {}, std::nullopt, "no I2C adapter found"}),
+    ::testing::Values(DiscoveryCase{.name = "FirstUsbBus",
+                                    .buses = {{0, kPciSmbus, "SMBus I801 adapter at efa0"},
+                                              {2, kUsbPort3, "CP2112 SMBus Bridge on hidraw1"},
+                                              {1, kUsbPort2, "CP2112 SMBus Bridge"}},
+                                    .chosen = 1,
+                                    .description = " (CP2112 SMBus Bridge)"},
+                      DiscoveryCase{.name = "NumericNotTextOrder",
+                                    .buses = {{0, kPciSmbus, "SMBus I801 adapter at efa0"},
+                                              {10, kUsbPort2, "Second bridge"},
+                                              {9, kUsbPort3, "First bridge"}},
+                                    .chosen = 9,
+                                    .description = " (First bridge)"},
+                      DiscoveryCase{.name = "WithoutName",
+                                    .buses = {{4, kUsbPort2, ""}},
+                                    .chosen = 4,
+                                    .description = ""},
+                      DiscoveryCase{.name = "NeverThePcsOwnBuses",
+                                    .buses = {{0, kPciSmbus, "SMBus I801 adapter at efa0"},
+                                              {1, kDisplayDdc, "i915 gmbus dpb"}},
+                                    .chosen = std::nullopt,
+                                    .description = "no I2C adapter found"},
+                      DiscoveryCase{.name = "EmptyClassDirectory",
+                                    .buses = {},
+                                    .chosen = std::nullopt,
+                                    .description = "no I2C adapter found"}),
     [](const ::testing::TestParamInfo<DiscoveryCase>& info) { return info.param.name; });
 
 TEST(I2cDevDiscoveryTest, BoardPluggedInLaterIsFoundByTheNextTransaction) {
@@ -664,35 +846,517 @@ TEST_P(HintTest, OneLineNamesWhatWasTriedAndHowToFixIt) {
   mentions.push_back("BRELIN_I2C_DEVICE=/dev/i2c-N");
   mentions.push_back("BRELIN_I2C_DEVICE=sim");
   for (const std::string& text : mentions) EXPECT_NE(hint.find(text), std::string::npos) << hint;
+  // The same advice, for the message boxes of a run that has no terminal.
+  EXPECT_EQ("brelin-controller: " + adapter->Advice(), hint);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Problems, HintTest,
-    ::testing::Values(
-        HintCase{"ModuleNotLoaded",
-                 false,
-                 {},
-                 std::nullopt,
-                 0,
-                 kStatusDeviceNotFound,
-                 {"sudo modprobe i2c-dev", "i2c-dev"}},
-        HintCase{"NoUsbBus",
-                 true,
-                 {{0, kPciSmbus, "SMBus I801 adapter at efa0"}, {1, kDisplayDdc, "i915 gmbus"}},
-                 std::nullopt,
-                 0,
-                 kStatusDeviceNotFound,
-                 {"i2c-0", "i2c-1", "USB"}},
-        HintCase{"NoPermission",
-                 true,
-                 {},
-                 "/dev/i2c-3",
-                 EACCES,
-                 kStatusInitError,
-                 {"/dev/i2c-3", "i2c group"}},
-        HintCase{
-            "NodeMissing", true, {}, "/dev/i2c-9", ENOENT, kStatusDeviceNotFound, {"/dev/i2c-9"}}),
+    ::testing::Values(HintCase{.name = "ModuleNotLoaded",
+                               .sysfs_present = false,
+                               .buses = {},
+                               .device = std::nullopt,
+                               .open_error = 0,
+                               .status = kStatusDeviceNotFound,
+                               .mentions = {"sudo modprobe i2c-dev", "i2c-dev"}},
+                      HintCase{.name = "NoUsbBus",
+                               .sysfs_present = true,
+                               .buses = {{0, kPciSmbus, "SMBus I801 adapter at efa0"},
+                                         {1, kDisplayDdc, "i915 gmbus"}},
+                               .device = std::nullopt,
+                               .open_error = 0,
+                               .status = kStatusDeviceNotFound,
+                               .mentions = {"i2c-0", "i2c-1", "USB"}},
+                      HintCase{.name = "NoPermission",
+                               .sysfs_present = true,
+                               .buses = {},
+                               .device = "/dev/i2c-3",
+                               .open_error = EACCES,
+                               .status = kStatusInitError,
+                               .mentions = {"/dev/i2c-3", "i2c group"}},
+                      HintCase{.name = "NodeMissing",
+                               .sysfs_present = true,
+                               .buses = {},
+                               .device = "/dev/i2c-9",
+                               .open_error = ENOENT,
+                               .status = kStatusDeviceNotFound,
+                               .mentions = {"/dev/i2c-9"}}),
     [](const ::testing::TestParamInfo<HintCase>& info) { return info.param.name; });
+
+// --- SMBus-only buses ---
+
+constexpr unsigned long kSmbusTwins =
+    I2C_FUNC_SMBUS_WRITE_BYTE_DATA | I2C_FUNC_SMBUS_WRITE_BYTE | I2C_FUNC_SMBUS_READ_BYTE;
+
+FakeNode SmbusNode(unsigned long functions = kSmbusTwins | I2C_FUNC_SMBUS_READ_BYTE_DATA) {
+  FakeNode node;
+  node.functions = functions;
+  return node;
+}
+
+struct SmbusCase {
+  const char* name;
+  Call call;
+  std::uint32_t address;
+  std::vector<std::uint8_t> bytes;
+  SmbusCall expected;
+};
+void PrintTo(const SmbusCase& c, std::ostream* os) { *os << c.name; }
+
+class SmbusTest : public I2cDevAdapterTest, public ::testing::WithParamInterface<SmbusCase> {};
+
+// Each step of the camera protocol is its exact SMBus twin on the wire.
+TEST_P(SmbusTest, EachDataCallIsItsSmbusTwin) {
+  const SmbusCase& c = GetParam();
+  fake_.nodes[kBus] = SmbusNode();
+  auto adapter = Explicit();
+  const Transaction result = RunTransaction(*adapter, c.call, c.address, c.bytes);
+
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(fake_.transfers.empty()) << "no plain I2C message on an SMBus-only bus";
+  ASSERT_EQ(fake_.smbus.size(), 1u);
+  EXPECT_EQ(fake_.smbus[0], c.expected);
+  if (c.call == Call::kReceive) {
+    EXPECT_EQ(result.received, fake_.answer);
+  }
+  EXPECT_TRUE(fake_.open_fds.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, SmbusTest,
+    ::testing::Values(SmbusCase{.name = "RequestBeforeWriteIsWriteByteData",
+                                .call = Call::kRequestWrite,
+                                .address = 0x70,
+                                .bytes = {0x30, 0x12},
+                                .expected = {.slave = 0x38,
+                                             .read_write = I2C_SMBUS_WRITE,
+                                             .command = 0x30,
+                                             .size = I2C_SMBUS_BYTE_DATA,
+                                             .data = 0x12,
+                                             .has_data = true}},
+                      SmbusCase{.name = "RequestBeforeReadIsTheSameWriteByteData",
+                                .call = Call::kRequestRead,
+                                .address = 0x71,
+                                .bytes = {0x31, 0xF0},
+                                .expected = {.slave = 0x38,
+                                             .read_write = I2C_SMBUS_WRITE,
+                                             .command = 0x31,
+                                             .size = I2C_SMBUS_BYTE_DATA,
+                                             .data = 0xF0,
+                                             .has_data = true}},
+                      SmbusCase{.name = "DataByteIsSendByte",
+                                .call = Call::kSend,
+                                .address = 0x42,
+                                .bytes = {0xA5},
+                                .expected = {.slave = 0x21,
+                                             .read_write = I2C_SMBUS_WRITE,
+                                             .command = 0xA5,
+                                             .size = I2C_SMBUS_BYTE,
+                                             .data = 0,
+                                             .has_data = false}},
+                      SmbusCase{.name = "ReadIsReceiveByte",
+                                .call = Call::kReceive,
+                                .address = 0x71,
+                                .bytes = {},
+                                .expected = {.slave = 0x38,
+                                             .read_write = I2C_SMBUS_READ,
+                                             .command = 0,
+                                             .size = I2C_SMBUS_BYTE,
+                                             .data = 0,
+                                             .has_data = true}}),
+    [](const ::testing::TestParamInfo<SmbusCase>& info) { return info.param.name; });
+
+TEST_F(I2cDevAdapterTest, SmbusBusBindsEachTransactionsFileToTheCameraFirst) {
+  fake_.nodes[kBus] = SmbusNode();
+  auto adapter = Explicit();
+  EXPECT_EQ(RunTransaction(*adapter, Call::kSend, 0x70, {0x01}).status, 0);
+  EXPECT_EQ(RunTransaction(*adapter, Call::kReceive, 0x71).status, 0);
+  std::vector<std::string> bus_calls;
+  for (const std::string& call : fake_.calls) {
+    if (call.rfind("slave", 0) == 0 || call.rfind("smbus", 0) == 0) bus_calls.push_back(call);
+  }
+  // 56 is 7-bit 0x38; every transaction has its own file, so each binds it again.
+  EXPECT_EQ(bus_calls,
+            (std::vector<std::string>{"slave 10 56", "smbus 10", "slave 11 56", "smbus 11"}));
+}
+
+// Only the protocol's own shapes have a twin; anything else is refused unsent.
+TEST_F(I2cDevAdapterTest, SmbusBusRefusesWhatHasNoTwin) {
+  fake_.nodes[kBus] = SmbusNode();
+  auto adapter = Explicit();
+  EXPECT_EQ(RunTransaction(*adapter, Call::kRequestWrite, 0x70, {0x30, 0x12, 0x00}).status,
+            kStatusNoConnection);
+  EXPECT_EQ(RunTransaction(*adapter, Call::kRequestWrite, 0x70, {0x30}).status,
+            kStatusNoConnection);
+  EXPECT_EQ(RunTransaction(*adapter, Call::kSend, 0x70, {0x01, 0x02}).status, kStatusNoConnection);
+  EXPECT_TRUE(fake_.smbus.empty());
+  EXPECT_TRUE(fake_.open_fds.empty());
+}
+
+TEST_F(I2cDevAdapterTest, SmbusAddressOwnedByAKernelDriverIsBusy) {
+  fake_.nodes[kBus] = SmbusNode();
+  fake_.slave_error = EBUSY;
+  auto adapter = Explicit();
+  EXPECT_EQ(RunTransaction(*adapter, Call::kSend, 0x70, {0x01}).status, kStatusBusBusy);
+  EXPECT_TRUE(fake_.smbus.empty());
+}
+
+class SmbusErrnoTest : public I2cDevAdapterTest, public ::testing::WithParamInterface<ErrnoCase> {};
+
+// The same kernel errors give the same statuses as on a plain I2C bus.
+TEST_P(SmbusErrnoTest, TransferErrorsMapAsOnAPlainBus) {
+  const ErrnoCase& c = GetParam();
+  fake_.nodes[kBus] = SmbusNode();
+  fake_.transfer_error = c.error;
+  auto adapter = Explicit();
+  for (Call call : {Call::kRequestWrite, Call::kRequestRead, Call::kSend, Call::kReceive}) {
+    const std::vector<std::uint8_t> bytes = call == Call::kSend
+                                                ? std::vector<std::uint8_t>{0x01}
+                                                : std::vector<std::uint8_t>{0x30, 0x12};
+    EXPECT_EQ(RunTransaction(*adapter, call, 0x70, bytes).status, c.status)
+        << static_cast<int>(call);
+  }
+  EXPECT_EQ(fake_.smbus.size(), 4u);
+  EXPECT_TRUE(fake_.open_fds.empty());
+}
+
+std::vector<ErrnoCase> TransferErrnoCases() {
+  std::vector<ErrnoCase> cases;
+  for (const ErrnoCase& c : kErrnoCases) {
+    if (c.stage == Stage::kTransfer) cases.push_back(c);
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, SmbusErrnoTest, ::testing::ValuesIn(TransferErrnoCases()),
+                         [](const ::testing::TestParamInfo<ErrnoCase>& info) {
+                           return info.param.name;
+                         });
+
+// --- The bus lock around each register access ---
+
+// The link's pauses and boxes in the fake kernel's log, so their order against the calls shows.
+class LoggingSink : public MessageSink {
+ public:
+  explicit LoggingSink(std::vector<std::string>& log) : log_(log) {}
+  void ShowWarning(const std::string& text) override { log_.push_back("message " + text); }
+  bool Confirm(const std::string& text) override {
+    log_.push_back("confirm " + text);
+    return true;
+  }
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+constexpr char kBusyBox[] = "message error bus is bussy or occupied";
+
+struct LockCase {
+  const char* name;
+  bool read;
+  std::deque<int> transfer_errors;  // of the request, then of the data byte or receive
+  int busy_tries;                   // flock attempts that find the bus held by another program
+  std::uint8_t result;
+  std::vector<std::string> expected;  // lock, unlock, transfer, pause and message lines
+};
+void PrintTo(const LockCase& c, std::ostream* os) { *os << c.name; }
+
+class BusLockTest : public I2cDevAdapterTest, public ::testing::WithParamInterface<LockCase> {};
+
+// The lock is taken on its own file of the node (fd 10) before the request (fd 11) and given up
+// after the data byte or the receive (fd 12), before any box and before the pause after.
+TEST_P(BusLockTest, HeldFromTheRequestToTheDataStepAndReleasedOnEveryPath) {
+  const LockCase& c = GetParam();
+  fake_.nodes[kBus] = FakeNode{};
+  fake_.transfer_errors = c.transfer_errors;
+  for (int i = 0; i < c.busy_tries; ++i) fake_.lock_results.push_back(-EWOULDBLOCK);
+  auto adapter = Explicit();
+  RegisterCache cache;
+  cache.slots[CameraBusAddress] = 0x70;
+  LoggingSink sink(fake_.calls);
+  CameraLink link(
+      *adapter, cache,
+      [this](int milliseconds) { fake_.calls.push_back("pause " + std::to_string(milliseconds)); },
+      sink);
+
+  std::uint8_t out = 0xEE;
+  const std::uint8_t result = c.read ? link.ReadCameraRegister(kTargetByte, 0x1b, out)
+                                     : link.WriteCameraRegister(kTargetByte, 0x1b, 0x85);
+  EXPECT_EQ(result, c.result);
+  std::vector<std::string> seen;
+  for (const std::string& call : fake_.calls) {
+    for (const char* prefix : {"lock", "unlock", "rdwr", "pause", "message"}) {
+      if (call.rfind(prefix, 0) == 0) {
+        seen.push_back(call);
+        break;
+      }
+    }
+  }
+  std::vector<std::string> expected(c.busy_tries, "lock 10 exclusive, no wait");
+  expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+  EXPECT_EQ(seen, expected);
+  EXPECT_TRUE(fake_.locked_fds.empty()) << "the bus is never left locked";
+  EXPECT_TRUE(fake_.open_fds.empty()) << "nor its lock's file open";
+  EXPECT_EQ(fake_.slept_ms, c.busy_tries >= 101 ? kBusLockWaitMs : c.busy_tries * kBusLockPollMs);
+}
+
+const std::vector<std::string> kLockedWrite = {
+    "lock 10 exclusive, no wait", "rdwr 11", "pause 2", "rdwr 12", "unlock 10", "pause 100"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Accesses, BusLockTest,
+    ::testing::Values(
+        LockCase{.name = "Write", .read = false, .result = 0, .expected = kLockedWrite},
+        LockCase{.name = "Read",
+                 .read = true,
+                 .result = 0,
+                 .expected = {"lock 10 exclusive, no wait", "rdwr 11", "pause 50", "rdwr 12",
+                              "unlock 10", "pause 1"}},
+        LockCase{.name = "WriteRequestFails",
+                 .read = false,
+                 .transfer_errors = {ENXIO},
+                 .result = 1,
+                 .expected = {"lock 10 exclusive, no wait", "rdwr 11", "unlock 10",
+                              "message error: USB_I2C_NACK",
+                              "message Is board connected to camera (on?)"}},
+        LockCase{.name = "WriteDataByteFails",
+                 .read = false,
+                 .transfer_errors = {0, ETIMEDOUT},
+                 .result = 1,
+                 .expected = {"lock 10 exclusive, no wait", "rdwr 11", "pause 2", "rdwr 12",
+                              "unlock 10", "message TIMEOUT, no response; break"}},
+        LockCase{.name = "ReadRequestFails",
+                 .read = true,
+                 .transfer_errors = {EAGAIN},
+                 .result = 1,
+                 .expected = {"lock 10 exclusive, no wait", "rdwr 11", "unlock 10",
+                              "message error arbitration problem"}},
+        LockCase{.name = "ReadReceiveFails",
+                 .read = true,
+                 .transfer_errors = {0, ENXIO},
+                 .result = 1,
+                 .expected = {"lock 10 exclusive, no wait", "rdwr 11", "pause 50", "rdwr 12",
+                              "unlock 10", "message error: USB_I2C_NACK",
+                              "message Is board connected to camera (on?)", "pause 1"}},
+        // Another program held the bus for a while and then let go: the access goes ahead.
+        LockCase{.name = "FreedWithinTheWait",
+                 .read = false,
+                 .busy_tries = 30,
+                 .result = 0,
+                 .expected = kLockedWrite},
+        // Held past the wait: the access fails as a busy bus, untouched and unpaused.
+        LockCase{.name = "HeldPastTheWait",
+                 .read = false,
+                 .busy_tries = 101,
+                 .result = 1,
+                 .expected = {kBusyBox}},
+        LockCase{.name = "ReadHeldPastTheWait",
+                 .read = true,
+                 .busy_tries = 101,
+                 .result = 1,
+                 .expected = {kBusyBox}}),
+    [](const ::testing::TestParamInfo<LockCase>& info) { return info.param.name; });
+
+TEST_F(I2cDevAdapterTest, HeldBusLeavesTheReadsOutAlone) {
+  fake_.nodes[kBus] = FakeNode{};
+  for (int i = 0; i < 101; ++i) fake_.lock_results.push_back(-EWOULDBLOCK);
+  auto adapter = Explicit();
+  RegisterCache cache;
+  cache.slots[CameraBusAddress] = 0x70;
+  LoggingSink sink(fake_.calls);
+  CameraLink link(
+      *adapter, cache, [](int) {}, sink);
+  std::uint8_t out = 0xEE;
+  EXPECT_EQ(link.ReadCameraRegister(kTargetByte, 0x1b, out), 1);
+  EXPECT_EQ(out, 0xEE);
+  EXPECT_EQ(fake_.Count("rdwr"), 0);
+}
+
+// The address search holds the bus for each probe pair through the link's scope.
+TEST_F(I2cDevAdapterTest, HoldCoversATransactionPairAndEndsWithItsScope) {
+  fake_.nodes[kBus] = FakeNode{};
+  auto adapter = Explicit();
+  RegisterCache cache;
+  LoggingSink sink(fake_.calls);
+  CameraLink link(
+      *adapter, cache, [](int) {}, sink);
+  {
+    BusHold hold = link.HoldBus();
+    EXPECT_EQ(hold.status(), 0);
+    BusStatus record;
+    std::uint8_t byte = 0;
+    EXPECT_EQ(link.RequestTransaction(record, 0x70, 1, kTargetByte, 0x60), 0);
+    EXPECT_EQ(link.ReceiveTransaction(record, 0x71, byte), 0);
+    EXPECT_EQ(fake_.locked_fds.size(), 1u);
+  }
+  EXPECT_TRUE(fake_.locked_fds.empty());
+  EXPECT_TRUE(fake_.open_fds.empty());
+  EXPECT_EQ(fake_.Count("lock"), 1);
+  EXPECT_EQ(fake_.Count("unlock"), 1);
+}
+
+struct ProbeLockCase {
+  const char* name;
+  int busy_tries;
+  std::deque<int> transfer_errors;
+  bool answered;
+  std::vector<std::string> expected;
+};
+void PrintTo(const ProbeLockCase& c, std::ostream* os) { *os << c.name; }
+
+class ProbeLockTest : public I2cDevAdapterTest,
+                      public ::testing::WithParamInterface<ProbeLockCase> {};
+
+// Each probe pair of the address search is held like a register access, and silent.
+TEST_P(ProbeLockTest, EachProbePairHoldsTheBus) {
+  const ProbeLockCase& c = GetParam();
+  fake_.nodes[kBus] = FakeNode{};
+  fake_.transfer_errors = c.transfer_errors;
+  for (int i = 0; i < c.busy_tries; ++i) fake_.lock_results.push_back(-EWOULDBLOCK);
+  auto adapter = Explicit();
+  RegisterCache cache;
+  LoggingSink sink(fake_.calls);
+  CameraLink link(
+      *adapter, cache,
+      [this](int milliseconds) { fake_.calls.push_back("pause " + std::to_string(milliseconds)); },
+      sink);
+  EXPECT_EQ(link.ProbeAddress(0x3A), c.answered);
+  std::vector<std::string> seen;
+  for (const std::string& call : fake_.calls) {
+    for (const char* prefix : {"unlock", "rdwr", "pause", "message"}) {
+      if (call.rfind(prefix, 0) == 0) {
+        seen.push_back(call);
+        break;
+      }
+    }
+  }
+  EXPECT_EQ(seen, c.expected);
+  EXPECT_EQ(fake_.Count("lock"), c.busy_tries + (c.busy_tries > 100 ? 0 : 1));
+  EXPECT_TRUE(fake_.locked_fds.empty());
+  EXPECT_TRUE(fake_.open_fds.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Probes, ProbeLockTest,
+    ::testing::Values(
+        ProbeLockCase{.name = "Answered",
+                      .answered = true,
+                      .expected = {"rdwr 11", "pause 2", "rdwr 12", "unlock 10", "pause 5"}},
+        ProbeLockCase{.name = "NobodyAtTheAddress",
+                      .transfer_errors = {ENXIO},
+                      .answered = false,
+                      .expected = {"rdwr 11", "unlock 10"}},
+        ProbeLockCase{.name = "ReceiveFails",
+                      .transfer_errors = {0, ENXIO},
+                      .answered = false,
+                      .expected = {"rdwr 11", "pause 2", "rdwr 12", "unlock 10", "pause 5"}},
+        ProbeLockCase{
+            .name = "HeldPastTheWait", .busy_tries = 101, .answered = false, .expected = {}}),
+    [](const ::testing::TestParamInfo<ProbeLockCase>& info) { return info.param.name; });
+
+// A lock error that is no other program's lock fails the access with its own status.
+TEST_F(I2cDevAdapterTest, LockErrorFailsTheAccessAsANoConnection) {
+  fake_.nodes[kBus] = FakeNode{};
+  fake_.lock_results = {-ENOLCK};
+  auto adapter = Explicit();
+  EXPECT_EQ(adapter->LockBus(), kStatusNoConnection);
+  EXPECT_TRUE(fake_.open_fds.empty());
+  EXPECT_EQ(fake_.slept_ms, 0);
+}
+
+// A node that is no bus is neither opened nor locked; the access reports it as before.
+TEST_F(I2cDevAdapterTest, NoLockOnANodeThatIsRefused) {
+  fake_.nodes[kBus] = Node(S_IFCHR, 1);
+  auto adapter = Explicit();
+  RegisterCache cache;
+  cache.slots[CameraBusAddress] = 0x70;
+  std::vector<std::string> boxes;
+  LoggingSink sink(boxes);
+  CameraLink link(
+      *adapter, cache, [](int) {}, sink);
+  EXPECT_EQ(link.WriteCameraRegister(kTargetByte, 0x1b, 0x85), 1);
+  EXPECT_EQ(boxes, std::vector<std::string>{"message init error"});
+  EXPECT_EQ(fake_.Count("open"), 0);
+  EXPECT_EQ(fake_.Count("lock"), 0);
+  EXPECT_EQ(fake_.hints.size(), 1u);
+}
+
+TEST_F(I2cDevAdapterTest, UnreachableBusIsReportedByTheAccessNotTheLock) {
+  FakeNode node;
+  node.open_error = EACCES;
+  fake_.nodes[kBus] = node;
+  auto adapter = Explicit();
+  EXPECT_EQ(adapter->LockBus(), 0);
+  adapter->UnlockBus();
+  EXPECT_EQ(RunTransaction(*adapter, Call::kRequestWrite, 0x70).status, kStatusInitError);
+  EXPECT_EQ(fake_.Count("lock"), 0);
+  EXPECT_EQ(fake_.hints.size(), 1u);
+}
+
+// Two programs on one bus, for real: flock(2) on one file through the lock helper alone.
+struct ProcessCase {
+  const char* name;
+  int held_ms;  // how long the other program keeps the lock
+  int result;
+  int at_least_ms;
+  int below_ms;
+};
+void PrintTo(const ProcessCase& c, std::ostream* os) { *os << c.name; }
+
+class BusLockProcessTest : public ::testing::TestWithParam<ProcessCase> {};
+
+TEST_P(BusLockProcessTest, WaitsForTheOtherProgramAtMostTheLockWait) {
+  const ProcessCase& c = GetParam();
+  TempDir dir;
+  const std::string path = (dir.path() / "bus").string();
+  WriteFile(path, "");
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t other = fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 || LockExclusive(DefaultI2cSystem(), fd, 0) != 0) _exit(2);
+    if (write(ready[1], "x", 1) != 1) _exit(3);
+    usleep(static_cast<useconds_t>(c.held_ms) * 1000);
+    _exit(0);  // the lock goes with the program
+  }
+  close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the other program could not lock";
+  close(ready[0]);
+
+  const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const auto start = std::chrono::steady_clock::now();
+  const int result = LockExclusive(DefaultI2cSystem(), fd);
+  const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now() - start)
+                          .count();
+  close(fd);
+  int status = 0;
+  ASSERT_EQ(waitpid(other, &status, 0), other);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+  EXPECT_EQ(result, c.result);
+  EXPECT_GE(waited, c.at_least_ms);
+  EXPECT_LT(waited, c.below_ms);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, BusLockProcessTest,
+                         ::testing::Values(ProcessCase{.name = "FreedWithinTheWait",
+                                                       .held_ms = 300,
+                                                       .result = 0,
+                                                       .at_least_ms = 200,
+                                                       .below_ms = kBusLockWaitMs},
+                                           ProcessCase{.name = "HeldPastTheWait",
+                                                       .held_ms = 2500,
+                                                       .result = -EWOULDBLOCK,
+                                                       .at_least_ms = kBusLockWaitMs,
+                                                       .below_ms = 2000}),
+                         [](const ::testing::TestParamInfo<ProcessCase>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace
 }  // namespace brelin

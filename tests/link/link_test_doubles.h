@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "link/adapter.h"
+#include "link/forwarding_adapter.h"
 #include "link/message_sink.h"
 #include "link/pause.h"
 
@@ -23,22 +24,63 @@ inline std::string Hex(std::uint32_t value) {
   return text;
 }
 
-// Records every adapter call with all of its arguments. The handle of the transaction under way
-// is written "h"; any other handle is written "#N", so a call on a stale or invented handle shows.
-// Without an inner adapter the data calls return scripted statuses (0 once a script runs out) and
-// Receive writes the scripted bytes, also when its status fails, as a real board may.
-class RecordingAdapter : public Adapter {
+// A board with nothing behind it: the data calls return scripted statuses (0 once a script runs
+// out) and Receive writes the scripted bytes, also when its status fails, as a real board may.
+class ScriptedAdapter : public Adapter {
  public:
-  explicit RecordingAdapter(EventLog& log, Adapter* inner = nullptr) : log_(log), inner_(inner) {}
-
   std::deque<AdapterStatus> sendsub_statuses;
   std::deque<AdapterStatus> send_statuses;
   std::deque<AdapterStatus> receive_statuses;
   std::deque<std::uint8_t> receive_bytes;
+  std::deque<AdapterStatus> lock_statuses;
+  // What Advice() says.
+  std::string advice;
+
+  AdapterHandle IICInit(std::uint32_t, std::uint32_t, std::uint32_t) override {
+    return next_handle_++;
+  }
+  void SetAddress(AdapterHandle, std::uint32_t) override {}
+  AdapterStatus SendSub(AdapterHandle, int, int, const std::uint8_t*, int, int) override {
+    return Next(sendsub_statuses);
+  }
+  AdapterStatus Send(AdapterHandle, const std::uint8_t*, int, int) override {
+    return Next(send_statuses);
+  }
+  AdapterStatus Receive(AdapterHandle, std::uint8_t* buffer, int, int length) override {
+    if (!receive_bytes.empty() && length >= 1) {
+      buffer[0] = receive_bytes.front();
+      receive_bytes.pop_front();
+    }
+    return Next(receive_statuses);
+  }
+  void IICClose(AdapterHandle) override {}
+  AdapterStatus LockBus() override { return Next(lock_statuses); }
+  std::string Describe() const override { return "scripted board"; }
+  std::string Advice() const override { return advice; }
+
+ private:
+  static AdapterStatus Next(std::deque<AdapterStatus>& script) {
+    if (script.empty()) return 0;
+    const AdapterStatus status = script.front();
+    script.pop_front();
+    return status;
+  }
+
+  AdapterHandle next_handle_ = 0x100;
+};
+
+// Records every adapter call with all of its arguments on its way to the inner adapter. The
+// handle of the transaction under way is written "h"; any other handle is written "#N", so a
+// call on a stale or invented handle shows. The bus lock is recorded only with log_locks.
+class RecordingAdapter : public ForwardingAdapter {
+ public:
+  RecordingAdapter(EventLog& log, Adapter& inner) : ForwardingAdapter(inner), log_(log) {}
+
+  bool log_locks = false;
 
   AdapterHandle IICInit(std::uint32_t address, std::uint32_t speed,
                         std::uint32_t timeout) override {
-    open_ = inner_ ? inner_->IICInit(address, speed, timeout) : next_handle_++;
+    open_ = inner().IICInit(address, speed, timeout);
     is_open_ = true;
     log_.push_back("IICInit " + Hex(address) + " " + std::to_string(speed) + " " +
                    std::to_string(timeout));
@@ -46,14 +88,13 @@ class RecordingAdapter : public Adapter {
   }
   void SetAddress(AdapterHandle handle, std::uint32_t address) override {
     log_.push_back("SetAddress " + Name(handle) + " " + Hex(address));
-    if (inner_) inner_->SetAddress(handle, address);
+    inner().SetAddress(handle, address);
   }
   AdapterStatus SendSub(AdapterHandle handle, int sub_count, int direction,
                         const std::uint8_t* buffer, int length, int flags) override {
     const std::string bytes = Bytes(buffer, length);
     const AdapterStatus status =
-        inner_ ? inner_->SendSub(handle, sub_count, direction, buffer, length, flags)
-               : Next(sendsub_statuses);
+        inner().SendSub(handle, sub_count, direction, buffer, length, flags);
     log_.push_back("SendSub " + Name(handle) + " " + std::to_string(sub_count) + " " +
                    std::to_string(direction) + " " + bytes + " " + std::to_string(length) + " " +
                    std::to_string(flags) + " -> " + std::to_string(status));
@@ -62,24 +103,14 @@ class RecordingAdapter : public Adapter {
   AdapterStatus Send(AdapterHandle handle, const std::uint8_t* buffer, int flags,
                      int length) override {
     const std::string bytes = Bytes(buffer, length);
-    const AdapterStatus status =
-        inner_ ? inner_->Send(handle, buffer, flags, length) : Next(send_statuses);
+    const AdapterStatus status = inner().Send(handle, buffer, flags, length);
     log_.push_back("Send " + Name(handle) + " " + bytes + " " + std::to_string(flags) + " " +
                    std::to_string(length) + " -> " + std::to_string(status));
     return status;
   }
   AdapterStatus Receive(AdapterHandle handle, std::uint8_t* buffer, int flags,
                         int length) override {
-    AdapterStatus status = 0;
-    if (inner_) {
-      status = inner_->Receive(handle, buffer, flags, length);
-    } else {
-      status = Next(receive_statuses);
-      if (!receive_bytes.empty() && length >= 1) {
-        buffer[0] = receive_bytes.front();
-        receive_bytes.pop_front();
-      }
-    }
+    const AdapterStatus status = inner().Receive(handle, buffer, flags, length);
     log_.push_back("Receive " + Name(handle) + " " + std::to_string(flags) + " " +
                    std::to_string(length) + " -> " + std::to_string(status) + " " +
                    Bytes(buffer, length));
@@ -88,9 +119,17 @@ class RecordingAdapter : public Adapter {
   void IICClose(AdapterHandle handle) override {
     log_.push_back("IICClose " + Name(handle));
     if (handle == open_) is_open_ = false;
-    if (inner_) inner_->IICClose(handle);
+    inner().IICClose(handle);
   }
-  std::string Describe() const override { return "recording adapter"; }
+  AdapterStatus LockBus() override {
+    const AdapterStatus status = inner().LockBus();
+    if (log_locks) log_.push_back("LockBus -> " + std::to_string(status));
+    return status;
+  }
+  void UnlockBus() override {
+    if (log_locks) log_.push_back("UnlockBus");
+    inner().UnlockBus();
+  }
 
  private:
   std::string Name(AdapterHandle handle) const {
@@ -101,16 +140,8 @@ class RecordingAdapter : public Adapter {
     for (int i = 0; i < length; ++i) text += (i ? " " : "") + Hex(buffer[i]);
     return text + "]";
   }
-  static AdapterStatus Next(std::deque<AdapterStatus>& script) {
-    if (script.empty()) return 0;
-    const AdapterStatus status = script.front();
-    script.pop_front();
-    return status;
-  }
 
   EventLog& log_;
-  Adapter* inner_;
-  AdapterHandle next_handle_ = 0x100;
   AdapterHandle open_ = 0;
   bool is_open_ = false;
 };
@@ -126,6 +157,9 @@ class RecordingSink : public MessageSink {
   std::deque<bool> answers;
 
   void ShowWarning(const std::string& text) override { log_.push_back("message " + text); }
+  void ShowWarningWithDetails(const std::string& text, const std::string& details) override {
+    log_.push_back("message " + text + " | " + details);
+  }
   bool Confirm(const std::string& text) override {
     const bool ok = answers.empty() ? true : answers.front();
     if (!answers.empty()) answers.pop_front();

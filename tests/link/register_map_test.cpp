@@ -8,7 +8,7 @@
 
 #include "link/camera_link.h"
 #include "link/sim_camera.h"
-#include "tests/link/link_test_doubles.h"
+#include "link_test_doubles.h"
 
 namespace brelin {
 namespace {
@@ -67,7 +67,7 @@ struct Rig {
 
   SimulatedCamera sim;
   EventLog log;
-  RecordingAdapter adapter{log, &sim};
+  RecordingAdapter adapter{log, sim};
   RegisterCache cache;
   RecordingSink sink{log};
   CameraLink link{adapter, cache, RecordingPause(log), sink};
@@ -94,29 +94,37 @@ TEST(WriteSlotTest, WritesTheRowsRegisterPausesAndCaches) {
   EXPECT_EQ(rig.sim.Register(0x1D), 0x2b);
 }
 
+class WritableRowTest : public ::testing::TestWithParam<int> {};
+
 // Which rows reach the camera, and at which register: all but the identity and the version.
-TEST(WriteSlotTest, EveryWritableRowWritesItsOwnRegister) {
-  for (int slot = 0; slot < kMapRows; ++slot) {
-    Rig rig;
-    EXPECT_EQ(rig.slots.WriteSlot(slot, 0xA7), 0) << "slot " << slot;
-    const EventLog requests = Only(rig.log, {"SendSub"});
-    if (slot == CameraIdent || slot == SoftwareVersion) {
-      EXPECT_THAT(requests, IsEmpty()) << "slot " << slot;
-      continue;
-    }
-    const int reg = slot == SystemCommand ? 0xF0
-                    : slot == AuxFC       ? 0xFC
-                    : slot == AuxFD       ? 0xFD
-                                          : kRowRegisters[slot];
-    EXPECT_THAT(requests, ElementsAre("SendSub h 1 0 [30 " + Hex(reg) + "] 2 0 -> 0"))
-        << "slot " << slot;
+TEST_P(WritableRowTest, WritesItsOwnRegister) {
+  const int slot = GetParam();
+  Rig rig;
+  EXPECT_EQ(rig.slots.WriteSlot(slot, 0xA7), 0);
+  const EventLog requests = Only(rig.log, {"SendSub"});
+  if (slot == CameraIdent || slot == SoftwareVersion) {
+    EXPECT_THAT(requests, IsEmpty());
+    return;
   }
+  const int reg = slot == SystemCommand ? 0xF0
+                  : slot == AuxFC       ? 0xFC
+                  : slot == AuxFD       ? 0xFD
+                                        : kRowRegisters[slot];
+  EXPECT_THAT(requests, ElementsAre("SendSub h 1 0 [30 " + Hex(reg) + "] 2 0 -> 0"));
 }
+
+INSTANTIATE_TEST_SUITE_P(MapRows, WritableRowTest, ::testing::Range(0, kMapRows),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "Slot" + std::to_string(info.param);
+                         });
 
 struct WriteFailureCase {
   SimFault::Call call;
   EventLog traffic;
 };
+void PrintTo(const WriteFailureCase& c, std::ostream* os) {
+  *os << "failing call " << static_cast<int>(c.call);
+}
 
 class WriteSlotFailureTest : public ::testing::TestWithParam<WriteFailureCase> {};
 
@@ -131,11 +139,12 @@ TEST_P(WriteSlotFailureTest, CachesTheNewValueReturnsOneAndSkipsThePause) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, WriteSlotFailureTest,
-    ::testing::Values(WriteFailureCase{SimFault::Call::kSendSub,
-                                       {"SendSub h 1 0 [30 1b] 2 0 -> 14", kNack, kNackHint}},
-                      WriteFailureCase{SimFault::Call::kSend,
-                                       {"SendSub h 1 0 [30 1b] 2 0 -> 0", "pause 2",
-                                        "Send h [99] 0 1 -> 14", kNack, kNackHint}}));
+    ::testing::Values(WriteFailureCase{.call = SimFault::Call::kSendSub,
+                                       .traffic = {"SendSub h 1 0 [30 1b] 2 0 -> 14", kNack,
+                                                   kNackHint}},
+                      WriteFailureCase{.call = SimFault::Call::kSend,
+                                       .traffic = {"SendSub h 1 0 [30 1b] 2 0 -> 0", "pause 2",
+                                                   "Send h [99] 0 1 -> 14", kNack, kNackHint}}));
 
 class ReadOnlySlotWriteTest : public ::testing::TestWithParam<int> {};
 
@@ -181,6 +190,9 @@ struct ReadFailureCase {
   SimFault::Call call;
   std::vector<std::string> traffic_tail;  // from the first box on
 };
+void PrintTo(const ReadFailureCase& c, std::ostream* os) {
+  *os << "failing call " << static_cast<int>(c.call);
+}
 
 class ReadSlotFailureTest : public ::testing::TestWithParam<ReadFailureCase> {};
 
@@ -195,10 +207,12 @@ TEST_P(ReadSlotFailureTest, LeavesTheCacheAndDoesNotPauseAfter) {
   EXPECT_THAT(EventLog(traffic.end() - tail.size(), traffic.end()), ElementsAreArray(tail));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Failures, ReadSlotFailureTest,
-    ::testing::Values(ReadFailureCase{SimFault::Call::kSendSub, {kNack, kNackHint}},
-                      ReadFailureCase{SimFault::Call::kReceive, {kNack, kNackHint, "pause 1"}}));
+INSTANTIATE_TEST_SUITE_P(Failures, ReadSlotFailureTest,
+                         ::testing::Values(ReadFailureCase{.call = SimFault::Call::kSendSub,
+                                                           .traffic_tail = {kNack, kNackHint}},
+                                           ReadFailureCase{
+                                               .call = SimFault::Call::kReceive,
+                                               .traffic_tail = {kNack, kNackHint, "pause 1"}}));
 
 // A row that cannot be read takes whatever the caller's byte held.
 TEST(ReadSlotTest, WriteOnlyRowCachesTheCallersByteWithoutTraffic) {
@@ -254,6 +268,7 @@ struct ReadAllFailureCase {
   SimFault::Call call;
   EventLog traffic_tail;  // from the failing row's boxes on, to the end
 };
+void PrintTo(const ReadAllFailureCase& c, std::ostream* os) { *os << c.name; }
 
 class ReadAllSlotsFailureTest : public ::testing::TestWithParam<ReadAllFailureCase> {};
 
@@ -282,30 +297,49 @@ TEST_P(ReadAllSlotsFailureTest, StopsAtTheFailingRowWithItsMessageLast) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, ReadAllSlotsFailureTest,
-    ::testing::Values(ReadAllFailureCase{"FifthRowReceive",
-                                         4,
-                                         SimFault::Call::kReceive,
-                                         {kNack, kNackHint, "pause 1", "pause 2", kReadAllFailed}},
-                      ReadAllFailureCase{"FifthRowRequest",
-                                         4,
-                                         SimFault::Call::kSendSub,
-                                         {"SendSub h 1 1 [30 04] 2 0 -> 14", kNack, kNackHint,
-                                          "pause 2", kReadAllFailed}},
-                      ReadAllFailureCase{"FirstRow",
-                                         0,
-                                         SimFault::Call::kSendSub,
-                                         {"SendSub h 1 1 [30 01] 2 0 -> 14", kNack, kNackHint,
-                                          "pause 2", kReadAllFailed}},
+    ::testing::Values(ReadAllFailureCase{.name = "FifthRowReceive",
+                                         .failing_slot = 4,
+                                         .call = SimFault::Call::kReceive,
+                                         .traffic_tail = {kNack, kNackHint, "pause 1", "pause 2",
+                                                          kReadAllFailed}},
+                      ReadAllFailureCase{.name = "FifthRowRequest",
+                                         .failing_slot = 4,
+                                         .call = SimFault::Call::kSendSub,
+                                         .traffic_tail = {"SendSub h 1 1 [30 04] 2 0 -> 14", kNack,
+                                                          kNackHint, "pause 2", kReadAllFailed}},
+                      ReadAllFailureCase{.name = "FirstRow",
+                                         .failing_slot = 0,
+                                         .call = SimFault::Call::kSendSub,
+                                         .traffic_tail = {"SendSub h 1 1 [30 01] 2 0 -> 14", kNack,
+                                                          kNackHint, "pause 2", kReadAllFailed}},
                       // Right after the write-only rows, which are already stored as 0.
-                      ReadAllFailureCase{"RowAfterTheWriteOnlyRows",
-                                         21,
-                                         SimFault::Call::kReceive,
-                                         {kNack, kNackHint, "pause 1", "pause 2", kReadAllFailed}},
-                      ReadAllFailureCase{"LastRow",
-                                         32,
-                                         SimFault::Call::kReceive,
-                                         {kNack, kNackHint, "pause 1", "pause 2", kReadAllFailed}}),
+                      ReadAllFailureCase{
+                          .name = "RowAfterTheWriteOnlyRows",
+                          .failing_slot = 21,
+                          .call = SimFault::Call::kReceive,
+                          .traffic_tail = {kNack, kNackHint, "pause 1", "pause 2", kReadAllFailed}},
+                      ReadAllFailureCase{.name = "LastRow",
+                                         .failing_slot = 32,
+                                         .call = SimFault::Call::kReceive,
+                                         .traffic_tail = {kNack, kNackHint, "pause 1", "pause 2",
+                                                          kReadAllFailed}}),
     [](const ::testing::TestParamInfo<ReadAllFailureCase>& info) { return info.param.name; });
+
+// The loop under ReadAllSlots leaves the wording to its caller: the same traffic up to the
+// failing row's bus errors, its slot returned, and no word of its own.
+TEST(ReadMappedRowsTest, ReturnsTheFailingSlotAndSaysNothingOfItsOwn) {
+  Rig rig(Camera({FailAt(SimFault::Call::kReceive, 0x04)}));
+  EXPECT_EQ(rig.slots.ReadMappedRows(), ShutterWbMode);
+  EXPECT_THAT(Only(rig.log, {"message"}), ElementsAre(kNack, kNackHint));
+  EXPECT_EQ(rig.cache.slots[ShutterWbMode], kStale);
+  EXPECT_EQ(rig.cache.slots[FixedGainHigh], CameraValue(0x1E));
+}
+
+TEST(ReadMappedRowsTest, AllRowsReadGivesNoFailedRow) {
+  Rig rig;
+  EXPECT_EQ(rig.slots.ReadMappedRows(), kNoFailedRow);
+  EXPECT_THAT(rig.Traffic(), ElementsAreArray(CompleteReadTraffic()));
+}
 
 // An absent camera: the first row fails, one message of the slot layer follows its bus errors.
 TEST(ReadAllSlotsTest, AbsentCameraGivesTheMessageOnce) {

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "tests/link/link_test_doubles.h"
+#include "link_test_doubles.h"
 
 namespace brelin {
 namespace {
@@ -64,6 +64,7 @@ struct AddressesCase {
   bool valid;
   std::vector<std::uint8_t> addresses;
 };
+void PrintTo(const AddressesCase& c, std::ostream* os) { *os << "'" << c.text << "'"; }
 
 class ParseSimAddressesTest : public ::testing::TestWithParam<AddressesCase> {};
 
@@ -82,19 +83,27 @@ TEST_P(ParseSimAddressesTest, ParsesOrRefusesWithoutTouchingTheOutput) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ParseSimAddressesTest,
-    ::testing::Values(AddressesCase{"70", true, {0x70}}, AddressesCase{"70,42", true, {0x70, 0x42}},
-                      AddressesCase{"7,FE", true, {0x07, 0xFE}}, AddressesCase{"", true, {}},
-                      AddressesCase{"70,", false, {}}, AddressesCase{",70", false, {}},
-                      AddressesCase{",", false, {}}, AddressesCase{"700", false, {}},
-                      AddressesCase{"g0", false, {}}, AddressesCase{" 70", false, {}},
-                      AddressesCase{"70 ", false, {}}, AddressesCase{"0x70", false, {}},
-                      AddressesCase{"70;42", false, {}}, AddressesCase{"-1", false, {}}));
+    ::testing::Values(AddressesCase{.text = "70", .valid = true, .addresses = {0x70}},
+                      AddressesCase{.text = "70,42", .valid = true, .addresses = {0x70, 0x42}},
+                      AddressesCase{.text = "7,FE", .valid = true, .addresses = {0x07, 0xFE}},
+                      AddressesCase{.text = "", .valid = true, .addresses = {}},
+                      AddressesCase{.text = "70,", .valid = false, .addresses = {}},
+                      AddressesCase{.text = ",70", .valid = false, .addresses = {}},
+                      AddressesCase{.text = ",", .valid = false, .addresses = {}},
+                      AddressesCase{.text = "700", .valid = false, .addresses = {}},
+                      AddressesCase{.text = "g0", .valid = false, .addresses = {}},
+                      AddressesCase{.text = " 70", .valid = false, .addresses = {}},
+                      AddressesCase{.text = "70 ", .valid = false, .addresses = {}},
+                      AddressesCase{.text = "0x70", .valid = false, .addresses = {}},
+                      AddressesCase{.text = "70;42", .valid = false, .addresses = {}},
+                      AddressesCase{.text = "-1", .valid = false, .addresses = {}}));
 
 struct RegistersCase {
   const char* text;
   bool valid;
   std::vector<std::pair<int, std::uint8_t>> overrides;
 };
+void PrintTo(const RegistersCase& c, std::ostream* os) { *os << "'" << c.text << "'"; }
 
 class ParseSimRegistersTest : public ::testing::TestWithParam<RegistersCase> {};
 
@@ -115,17 +124,24 @@ TEST_P(ParseSimRegistersTest, OverridesOnlyTheNamedRegistersOrNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ParseSimRegistersTest,
-    ::testing::Values(RegistersCase{"1b=9c", true, {{0x1b, 0x9c}}},
-                      RegistersCase{"1B=9C,04=7f", true, {{0x1b, 0x9c}, {0x04, 0x7f}}},
-                      RegistersCase{"f0=2", true, {{0xf0, 0x02}}},
-                      RegistersCase{"1b=01,1b=02", true, {{0x1b, 0x02}}},
-                      RegistersCase{"", true, {}}, RegistersCase{"1b", false, {}},
-                      RegistersCase{"1b=", false, {}}, RegistersCase{"=9c", false, {}},
-                      RegistersCase{"1b=9c,", false, {}}, RegistersCase{"1bb=9c", false, {}},
-                      RegistersCase{"1b=9c=1", false, {}}, RegistersCase{"zz=01", false, {}},
-                      RegistersCase{"1b:9c", false, {}}, RegistersCase{" 1b=9c", false, {}},
-                      // A later bad pair must not leave the good one before it applied.
-                      RegistersCase{"1b=9c,zz=01", false, {}}));
+    ::testing::Values(
+        RegistersCase{.text = "1b=9c", .valid = true, .overrides = {{0x1b, 0x9c}}},
+        RegistersCase{
+            .text = "1B=9C,04=7f", .valid = true, .overrides = {{0x1b, 0x9c}, {0x04, 0x7f}}},
+        RegistersCase{.text = "f0=2", .valid = true, .overrides = {{0xf0, 0x02}}},
+        RegistersCase{.text = "1b=01,1b=02", .valid = true, .overrides = {{0x1b, 0x02}}},
+        RegistersCase{.text = "", .valid = true, .overrides = {}},
+        RegistersCase{.text = "1b", .valid = false, .overrides = {}},
+        RegistersCase{.text = "1b=", .valid = false, .overrides = {}},
+        RegistersCase{.text = "=9c", .valid = false, .overrides = {}},
+        RegistersCase{.text = "1b=9c,", .valid = false, .overrides = {}},
+        RegistersCase{.text = "1bb=9c", .valid = false, .overrides = {}},
+        RegistersCase{.text = "1b=9c=1", .valid = false, .overrides = {}},
+        RegistersCase{.text = "zz=01", .valid = false, .overrides = {}},
+        RegistersCase{.text = "1b:9c", .valid = false, .overrides = {}},
+        RegistersCase{.text = " 1b=9c", .valid = false, .overrides = {}},
+        // A later bad pair must not leave the good one before it applied.
+        RegistersCase{.text = "1b=9c,zz=01", .valid = false, .overrides = {}}));
 
 std::string Show(const SimFault& fault) {
   static const char* const kCalls[] = {"sendsub", "send", "receive"};
@@ -147,6 +163,7 @@ struct FaultsCase {
   bool valid;
   std::vector<std::string> rules;  // as Show writes them; negative statuses as their 16 bits
 };
+void PrintTo(const FaultsCase& c, std::ostream* os) { *os << "'" << c.text << "'"; }
 
 class ParseSimFaultsTest : public ::testing::TestWithParam<FaultsCase> {};
 
@@ -168,28 +185,51 @@ TEST_P(ParseSimFaultsTest, ParsesRulesOrRefusesWithoutTouchingTheOutput) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ParseSimFaultsTest,
-    ::testing::Values(
-        FaultsCase{"receive:04=14,sendsub:1b=4x1", true, {"receive:04=14", "sendsub:1b=4x1"}},
-        FaultsCase{"send=-1", true, {"send=65535"}},
-        FaultsCase{"sendsub=65535", true, {"sendsub=65535"}},
-        FaultsCase{"send=-32768", true, {"send=32768"}},
-        FaultsCase{"receive=14x0", true, {"receive=14x0"}},
-        FaultsCase{"send:A=3x12", true, {"send:0a=3x12"}}, FaultsCase{"", true, {}},
-        FaultsCase{"recv=14", false, {}}, FaultsCase{"send", false, {}},
-        FaultsCase{"send=", false, {}}, FaultsCase{"=14", false, {}},
-        FaultsCase{"send=abc", false, {}}, FaultsCase{"send:=4", false, {}},
-        FaultsCase{"send:123=4", false, {}}, FaultsCase{"sendsub:04:05=1", false, {}},
-        FaultsCase{"send=14x", false, {}}, FaultsCase{"send=14x-1", false, {}},
-        FaultsCase{"send=x2", false, {}}, FaultsCase{"send=14X2", false, {}},
-        FaultsCase{"send=70000", false, {}}, FaultsCase{"send=-40000", false, {}},
-        FaultsCase{"send=1 4", false, {}}, FaultsCase{"receive:04=14,", false, {}},
-        FaultsCase{",send=1", false, {}}, FaultsCase{"send=1,bogus=2", false, {}}));
+    ::testing::Values(FaultsCase{.text = "receive:04=14,sendsub:1b=4x1",
+                                 .valid = true,
+                                 .rules = {"receive:04=14", "sendsub:1b=4x1"}},
+                      FaultsCase{.text = "send=-1", .valid = true, .rules = {"send=65535"}},
+                      FaultsCase{
+                          .text = "sendsub=65535", .valid = true, .rules = {"sendsub=65535"}},
+                      FaultsCase{.text = "send=-32768", .valid = true, .rules = {"send=32768"}},
+                      FaultsCase{.text = "receive=14x0", .valid = true, .rules = {"receive=14x0"}},
+                      FaultsCase{.text = "send:A=3x12", .valid = true, .rules = {"send:0a=3x12"}},
+                      FaultsCase{.text = "", .valid = true, .rules = {}},
+                      FaultsCase{.text = "recv=14", .valid = false, .rules = {}},
+                      FaultsCase{.text = "send", .valid = false, .rules = {}},
+                      FaultsCase{.text = "send=", .valid = false, .rules = {}},
+                      FaultsCase{.text = "=14", .valid = false, .rules = {}},
+                      FaultsCase{.text = "send=abc", .valid = false, .rules = {}},
+                      FaultsCase{.text = "send:=4", .valid = false, .rules = {}},
+                      FaultsCase{.text = "send:123=4", .valid = false, .rules = {}},
+                      FaultsCase{.text = "sendsub:04:05=1", .valid = false, .rules = {}},
+                      FaultsCase{.text = "send=14x", .valid = false, .rules = {}},
+                      FaultsCase{.text = "send=14x-1", .valid = false, .rules = {}},
+                      FaultsCase{.text = "send=x2", .valid = false, .rules = {}},
+                      FaultsCase{.text = "send=14X2", .valid = false, .rules = {}},
+                      FaultsCase{.text = "send=70000", .valid = false, .rules = {}},
+                      FaultsCase{.text = "send=-40000", .valid = false, .rules = {}},
+                      FaultsCase{.text = "send=1 4", .valid = false, .rules = {}},
+                      FaultsCase{.text = "receive:04=14,", .valid = false, .rules = {}},
+                      FaultsCase{.text = ",send=1", .valid = false, .rules = {}},
+                      FaultsCase{.text = "send=1,bogus=2", .valid = false, .rules = {}},
+                      // Signs and lengths that a number parser might let through.
+                      FaultsCase{.text = "send=-00014", .valid = true, .rules = {"send=65522"}},
+                      FaultsCase{.text = "send=000014", .valid = false, .rules = {}},
+                      FaultsCase{.text = "send=+5", .valid = false, .rules = {}},
+                      FaultsCase{.text = "send=--5", .valid = false, .rules = {}},
+                      FaultsCase{.text = "send=-", .valid = false, .rules = {}},
+                      FaultsCase{.text = "send=5x+2", .valid = false, .rules = {}},
+                      FaultsCase{.text = "send=5x1234567890", .valid = false, .rules = {}},
+                      FaultsCase{.text = "send:+a=1", .valid = false, .rules = {}},
+                      FaultsCase{.text = "send:-1=1", .valid = false, .rules = {}}));
 
 struct HexByteCase {
   const char* text;
   bool valid;
   std::uint8_t value;
 };
+void PrintTo(const HexByteCase& c, std::ostream* os) { *os << "'" << c.text << "'"; }
 
 class ParseSimHexByteTest : public ::testing::TestWithParam<HexByteCase> {};
 
@@ -205,14 +245,17 @@ TEST_P(ParseSimHexByteTest, ParsesOneOrTwoHexDigits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, ParseSimHexByteTest,
-                         ::testing::Values(HexByteCase{"30", true, 0x30},
-                                           HexByteCase{"a", true, 0x0a},
-                                           HexByteCase{"FF", true, 0xff},
-                                           HexByteCase{"00", true, 0}, HexByteCase{"", false, 0},
-                                           HexByteCase{"100", false, 0},
-                                           HexByteCase{"x1", false, 0}, HexByteCase{"-1", false, 0},
-                                           HexByteCase{" 3", false, 0}, HexByteCase{"3 ", false, 0},
-                                           HexByteCase{"0x3", false, 0}));
+                         ::testing::Values(HexByteCase{.text = "30", .valid = true, .value = 0x30},
+                                           HexByteCase{.text = "a", .valid = true, .value = 0x0a},
+                                           HexByteCase{.text = "FF", .valid = true, .value = 0xff},
+                                           HexByteCase{.text = "00", .valid = true, .value = 0},
+                                           HexByteCase{.text = "", .valid = false, .value = 0},
+                                           HexByteCase{.text = "100", .valid = false, .value = 0},
+                                           HexByteCase{.text = "x1", .valid = false, .value = 0},
+                                           HexByteCase{.text = "-1", .valid = false, .value = 0},
+                                           HexByteCase{.text = " 3", .valid = false, .value = 0},
+                                           HexByteCase{.text = "3 ", .valid = false, .value = 0},
+                                           HexByteCase{.text = "0x3", .valid = false, .value = 0}));
 
 // ---- The environment ----
 
@@ -285,6 +328,9 @@ struct MalformedCase {
   int variable;  // index into kVariables
   const char* text;
 };
+void PrintTo(const MalformedCase& c, std::ostream* os) {
+  *os << "variable " << c.variable << " = '" << c.text << "'";
+}
 
 class MalformedVariableTest : public SimEnvironmentTest,
                               public ::testing::WithParamInterface<MalformedCase> {};
@@ -313,11 +359,15 @@ TEST_P(MalformedVariableTest, IsReportedOnceAndTreatedAsUnset) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Variables, MalformedVariableTest,
-                         ::testing::Values(MalformedCase{0, "70,zz"}, MalformedCase{0, "0x70"},
-                                           MalformedCase{1, "1b=9c,04"}, MalformedCase{1, "junk"},
-                                           MalformedCase{2, "receive:04=14,oops"},
-                                           MalformedCase{2, "send=14x"}, MalformedCase{3, "123"},
-                                           MalformedCase{3, ""}));
+                         ::testing::Values(MalformedCase{.variable = 0, .text = "70,zz"},
+                                           MalformedCase{.variable = 0, .text = "0x70"},
+                                           MalformedCase{.variable = 1, .text = "1b=9c,04"},
+                                           MalformedCase{.variable = 1, .text = "junk"},
+                                           MalformedCase{.variable = 2,
+                                                         .text = "receive:04=14,oops"},
+                                           MalformedCase{.variable = 2, .text = "send=14x"},
+                                           MalformedCase{.variable = 3, .text = "123"},
+                                           MalformedCase{.variable = 3, .text = ""}));
 
 // ---- Behaviour on the bus ----
 
@@ -325,6 +375,7 @@ struct AddressCase {
   std::uint32_t address;
   AdapterStatus status;
 };
+void PrintTo(const AddressCase& c, std::ostream* os) { *os << "address " << c.address; }
 
 class SimAddressTest : public ::testing::TestWithParam<AddressCase> {};
 
@@ -343,13 +394,15 @@ TEST_P(SimAddressTest, AnswersAtItsAddressesAndTheirReadAddressesOnly) {
   EXPECT_EQ(sim.open_handles(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Addresses, SimAddressTest,
-                         ::testing::Values(AddressCase{0x70, 0}, AddressCase{0x71, 0},
-                                           AddressCase{0x42, 0}, AddressCase{0x43, 0},
-                                           AddressCase{0x170, 0},  // only the low byte counts
-                                           AddressCase{0x72, 14}, AddressCase{0x6F, 14},
-                                           AddressCase{0x41, 14}, AddressCase{0x44, 14},
-                                           AddressCase{0x00, 14}, AddressCase{0xFE, 14}));
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, SimAddressTest,
+    ::testing::Values(
+        AddressCase{.address = 0x70, .status = 0}, AddressCase{.address = 0x71, .status = 0},
+        AddressCase{.address = 0x42, .status = 0}, AddressCase{.address = 0x43, .status = 0},
+        AddressCase{.address = 0x170, .status = 0},  // only the low byte counts
+        AddressCase{.address = 0x72, .status = 14}, AddressCase{.address = 0x6F, .status = 14},
+        AddressCase{.address = 0x41, .status = 14}, AddressCase{.address = 0x44, .status = 14},
+        AddressCase{.address = 0x00, .status = 14}, AddressCase{.address = 0xFE, .status = 14}));
 
 TEST(SimulatedCameraTest, AllAddressesShareOneRegisterFile) {
   SimConfig config;
@@ -377,6 +430,9 @@ struct FirstByteCase {
   std::uint8_t first;
   AdapterStatus status;
 };
+void PrintTo(const FirstByteCase& c, std::ostream* os) {
+  *os << "first byte " << static_cast<int>(c.first);
+}
 
 class SimFirstByteTest : public ::testing::TestWithParam<FirstByteCase> {};
 
@@ -391,16 +447,30 @@ TEST_P(SimFirstByteTest, OnlyTheCameraFirstBytesSelectARegister) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstBytes, SimFirstByteTest,
-                         ::testing::Values(FirstByteCase{0x30, 0}, FirstByteCase{0x31, 0},
-                                           FirstByteCase{0x00, 14}, FirstByteCase{0x32, 14},
-                                           FirstByteCase{0x70, 14}, FirstByteCase{0xB0, 14},
-                                           FirstByteCase{0xFF, 14}));
+                         ::testing::Values(FirstByteCase{.first = 0x30, .status = 0},
+                                           FirstByteCase{.first = 0x31, .status = 0},
+                                           FirstByteCase{.first = 0x00, .status = 14},
+                                           FirstByteCase{.first = 0x32, .status = 14},
+                                           FirstByteCase{.first = 0x70, .status = 14},
+                                           FirstByteCase{.first = 0xB0, .status = 14},
+                                           FirstByteCase{.first = 0xFF, .status = 14}));
 
 TEST(SimulatedCameraTest, NothingSelectedRefusesTheDataByte) {
   SimulatedCamera sim(SimConfig{});
-  std::uint8_t byte = 0;
   EXPECT_EQ(SendByte(sim, 0x70, 0x01), 14);
-  EXPECT_EQ(ReceiveByte(sim, 0x71, byte), 14);
+}
+
+// A receive alone is what a read-only bus scan sends: the camera acknowledges its read address
+// and gives register 00 (its pointer's power-on place), and nobody else answers.
+TEST(SimulatedCameraTest, AReceiveWithNothingSelectedIsAcknowledgedAtTheCameraOnly) {
+  SimConfig config;
+  config.power_on[0x00] = 0x5a;
+  SimulatedCamera sim(config);
+  std::uint8_t byte = 0;
+  EXPECT_EQ(ReceiveByte(sim, 0x71, byte), 0);
+  EXPECT_EQ(byte, 0x5a);
+  EXPECT_EQ(ReceiveByte(sim, 0x73, byte), 14);
+  EXPECT_EQ(ReceiveByte(sim, 0x01, byte), 14);
 }
 
 TEST(SimulatedCameraTest, WritesReadBackAndPowersOnWithTheMapDefaults) {
@@ -456,6 +526,7 @@ struct FaultCase {
   const char* rules;
   std::vector<FaultStep> steps;
 };
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 class SimFaultTest : public ::testing::TestWithParam<FaultCase> {};
 
@@ -487,42 +558,44 @@ TEST_P(SimFaultTest, MatchingCallsReturnTheRuleStatus) {
 using S = FaultStep;
 INSTANTIATE_TEST_SUITE_P(
     Rules, SimFaultTest,
-    ::testing::Values(
-        FaultCase{"ReceiveOfOneRegister",
-                  "receive:04=14",
-                  {{S::kSendSub, 0x04, 0},
-                   {S::kReceive, 0, 14},
-                   {S::kReceive, 0, 14},
-                   {S::kSendSub, 0x05, 0},
-                   {S::kReceive, 0, 0}}},
-        FaultCase{"RequestOnceOnly",
-                  "sendsub:1b=4x1",
-                  {{S::kSendSub, 0x1b, 4}, {S::kSendSub, 0x1b, 0}, {S::kSendSub, 0x1c, 0}}},
-        FaultCase{"EverySendNegative",
-                  "send=-1",
-                  {{S::kSendSub, 0x02, 0},
-                   {S::kSend, 0x11, 0xFFFF},
-                   {S::kSendSub, 0x03, 0},
-                   {S::kSend, 0x11, 0xFFFF}}},
-        FaultCase{"ExhaustedRuleGivesWayToTheNext",
-                  "send:1b=3x2,send=5",
-                  {{S::kSendSub, 0x1b, 0},
-                   {S::kSend, 0x01, 3},
-                   {S::kSend, 0x01, 3},
-                   {S::kSend, 0x01, 5},
-                   {S::kSendSub, 0x04, 0},
-                   {S::kSend, 0x01, 5}}},
-        FaultCase{
-            "CountZeroNeverFails", "receive=14x0", {{S::kSendSub, 0x04, 0}, {S::kReceive, 0, 0}}},
-        // Send and receive match the register of the last request the camera accepted; a
-        // faulted request was not accepted.
-        FaultCase{"DataCallsMatchTheLastAcceptedRequest",
-                  "sendsub:05=4,send:04=12",
-                  {{S::kSendSub, 0x04, 0},
-                   {S::kSendSub, 0x05, 4},
-                   {S::kSend, 0x01, 12},
-                   {S::kSendSub, 0x06, 0},
-                   {S::kSend, 0x01, 0}}}),
+    ::testing::Values(FaultCase{.name = "ReceiveOfOneRegister",
+                                .rules = "receive:04=14",
+                                .steps = {{S::kSendSub, 0x04, 0},
+                                          {S::kReceive, 0, 14},
+                                          {S::kReceive, 0, 14},
+                                          {S::kSendSub, 0x05, 0},
+                                          {S::kReceive, 0, 0}}},
+                      FaultCase{.name = "RequestOnceOnly",
+                                .rules = "sendsub:1b=4x1",
+                                .steps = {{S::kSendSub, 0x1b, 4},
+                                          {S::kSendSub, 0x1b, 0},
+                                          {S::kSendSub, 0x1c, 0}}},
+                      FaultCase{.name = "EverySendNegative",
+                                .rules = "send=-1",
+                                .steps = {{S::kSendSub, 0x02, 0},
+                                          {S::kSend, 0x11, 0xFFFF},
+                                          {S::kSendSub, 0x03, 0},
+                                          {S::kSend, 0x11, 0xFFFF}}},
+                      FaultCase{.name = "ExhaustedRuleGivesWayToTheNext",
+                                .rules = "send:1b=3x2,send=5",
+                                .steps = {{S::kSendSub, 0x1b, 0},
+                                          {S::kSend, 0x01, 3},
+                                          {S::kSend, 0x01, 3},
+                                          {S::kSend, 0x01, 5},
+                                          {S::kSendSub, 0x04, 0},
+                                          {S::kSend, 0x01, 5}}},
+                      FaultCase{.name = "CountZeroNeverFails",
+                                .rules = "receive=14x0",
+                                .steps = {{S::kSendSub, 0x04, 0}, {S::kReceive, 0, 0}}},
+                      // Send and receive match the register of the last request the camera
+                      // accepted; a faulted request was not accepted.
+                      FaultCase{.name = "DataCallsMatchTheLastAcceptedRequest",
+                                .rules = "sendsub:05=4,send:04=12",
+                                .steps = {{S::kSendSub, 0x04, 0},
+                                          {S::kSendSub, 0x05, 4},
+                                          {S::kSend, 0x01, 12},
+                                          {S::kSendSub, 0x06, 0},
+                                          {S::kSend, 0x01, 0}}}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
 
 TEST(SimFaultTest, TheFaultedCallIsIgnoredByTheCamera) {

@@ -10,9 +10,10 @@
 #include <sstream>
 
 #include "link/camera_link.h"
+#include "link/forwarding_adapter.h"
 #include "link/register_map.h"
 #include "link/sim_camera.h"
-#include "tests/link/link_test_doubles.h"
+#include "link_test_doubles.h"
 
 namespace brelin {
 namespace {
@@ -113,6 +114,7 @@ struct GrammarCase {
   bool read;
   std::vector<std::string> lines;
 };
+void PrintTo(const GrammarCase& c, std::ostream* os) { *os << c.name; }
 
 class TraceGrammarTest : public TraceFileTest, public ::testing::WithParamInterface<GrammarCase> {};
 
@@ -133,27 +135,104 @@ TEST_P(TraceGrammarTest, WritesTheseLines) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TraceGrammarTest,
     ::testing::Values(
-        GrammarCase{"NegativeStatusInDecimal",
-                    "send=-1",
-                    0x70,
-                    false,
-                    {"init 70", "setaddress 70", "sendsub 70 0 31 02 -> 0", "close", "pause 2",
-                     "init 70", "setaddress 70", "send 70 a0 -> -1", "close",
-                     "message  error: no (correct)connection PC to USB-I2C board",
-                     "message  Check if board is connected to PC and/or verify driver"}},
-        GrammarCase{"RequestRefusedAtAnotherAddress",
-                    "",
-                    0x43,
-                    false,
-                    {"init 42", "setaddress 42", "sendsub 42 0 31 02 -> 14", "close",
-                     "message error: USB_I2C_NACK", "message Is board connected to camera (on?)"}},
-        GrammarCase{"ReceivedByte",
-                    "",
-                    0x71,
-                    true,
-                    {"init 70", "setaddress 70", "sendsub 70 1 30 34 -> 0", "close", "pause 50",
-                     "init 71", "receive 71 -> 0 55", "close", "pause 1"}}),
+        GrammarCase{.name = "NegativeStatusInDecimal",
+                    .faults = "send=-1",
+                    .bus_address = 0x70,
+                    .read = false,
+                    .lines = {"init 70", "setaddress 70", "sendsub 70 0 31 02 -> 0", "close",
+                              "pause 2", "init 70", "setaddress 70", "send 70 a0 -> -1", "close",
+                              "message  error: no (correct)connection PC to USB-I2C board",
+                              "message  Check if board is connected to PC and/or verify driver"}},
+        GrammarCase{
+            .name = "RequestRefusedAtAnotherAddress",
+            .faults = "",
+            .bus_address = 0x43,
+            .read = false,
+            .lines = {"init 42", "setaddress 42", "sendsub 42 0 31 02 -> 14", "close",
+                      "message error: USB_I2C_NACK", "message Is board connected to camera (on?)"}},
+        GrammarCase{.name = "ReceivedByte",
+                    .faults = "",
+                    .bus_address = 0x71,
+                    .read = true,
+                    .lines = {"init 70", "setaddress 70", "sendsub 70 1 30 34 -> 0", "close",
+                              "pause 50", "init 71", "receive 71 -> 0 55", "close", "pause 1"}}),
     [](const ::testing::TestParamInfo<GrammarCase>& info) { return info.param.name; });
+
+// A board whose bus lock another program holds the first time, then is free.
+class HeldOnceBoard : public ForwardingAdapter {
+ public:
+  using ForwardingAdapter::ForwardingAdapter;
+  AdapterStatus LockBus() override { return held_++ == 0 ? kStatusBusBusy : 0; }
+
+ private:
+  int held_ = 0;
+};
+
+// A lock that was had leaves no line; one that was not says why nothing else follows.
+TEST_F(TraceFileTest, OnlyALockNotHadIsTraced) {
+  std::shared_ptr<BusTrace> trace = OpenTraceFromEnvironment();
+  ASSERT_NE(trace, nullptr);
+  std::unique_ptr<Adapter> adapter = TraceAdapter(
+      std::make_unique<HeldOnceBoard>(std::make_unique<SimulatedCamera>(SimConfig{})), trace);
+  EventLog paused;
+  EventLog boxes;
+  RecordingSink shown(boxes);
+  std::unique_ptr<MessageSink> sink = TraceMessages(shown, trace);
+  RegisterCache cache;
+  cache.slots[CameraBusAddress] = 0x70;
+  CameraLink link(*adapter, cache, TracePause(RecordingPause(paused), trace), *sink);
+
+  EXPECT_EQ(link.WriteCameraRegister(kTargetByte, 0x02, 0x29), 1);
+  EXPECT_EQ(link.WriteCameraRegister(kTargetByte, 0x02, 0x29), 0);
+  EXPECT_THAT(Lines(),
+              ElementsAre("lock -> 6", "message error bus is bussy or occupied", "init 70",
+                          "setaddress 70", "sendsub 70 0 30 02 -> 0", "close", "pause 2", "init 70",
+                          "setaddress 70", "send 70 29 -> 0", "close", "pause 100"));
+}
+
+// The records behind the lines: what tests read instead of the text.
+TEST(TraceRecordTest, EveryAdapterCallLineComesWithItsRecord) {
+  std::vector<TraceEvent> events;
+  auto trace = std::make_shared<BusTrace>([&events](const TraceEvent& e) { events.push_back(e); });
+  SimConfig config;
+  std::string error;
+  ASSERT_TRUE(ParseSimFaults("receive=-1", config.faults, error)) << error;
+  std::unique_ptr<Adapter> adapter =
+      TraceAdapter(std::make_unique<SimulatedCamera>(std::move(config)), trace);
+  EventLog boxes;
+  RecordingSink shown(boxes);
+  std::unique_ptr<MessageSink> sink = TraceMessages(shown, trace);
+  RegisterCache cache;
+  cache.slots[CameraBusAddress] = 0x71;
+  CameraLink link(*adapter, cache, TracePause([](int) {}, trace), *sink);
+  std::uint8_t out = 0;
+  EXPECT_EQ(link.ReadCameraRegister(0x31, 0x1b, out), 1);
+
+  using Call = BusRecord::Call;
+  std::vector<BusRecord> bus;
+  std::vector<std::string> others;
+  for (const TraceEvent& event : events) {
+    if (event.bus) {
+      bus.push_back(*event.bus);
+      EXPECT_EQ(event.line, TraceLine(*event.bus));
+    } else {
+      others.push_back(event.line);
+    }
+  }
+  const std::vector<BusRecord> expected = {
+      {.call = Call::kInit, .address = 0x70},
+      {.call = Call::kSetAddress, .address = 0x70},
+      {.call = Call::kSendSub, .address = 0x70, .direction = 1, .bytes = {0x31, 0x1b}},
+      {.call = Call::kClose},
+      {.call = Call::kInit, .address = 0x71},
+      {.call = Call::kReceive, .address = 0x71, .bytes = {0x00}, .status = 0xFFFF},
+      {.call = Call::kClose}};
+  EXPECT_EQ(bus, expected);
+  EXPECT_THAT(
+      others,
+      ElementsAre("pause 50", "message  error: no (correct)connection PC to USB-I2C board",
+                  "message  Check if board is connected to PC and/or verify driver", "pause 1"));
+}
 
 // Looks at the trace file at the moment the box is up, and when it is answered.
 class PeekingSink : public MessageSink {
@@ -164,6 +243,10 @@ class PeekingSink : public MessageSink {
     texts.push_back(text);
     seen.push_back(ReadLines(path_));
   }
+  void ShowWarningWithDetails(const std::string& text, const std::string& more) override {
+    details.push_back(more);
+    ShowWarning(text);
+  }
   bool Confirm(const std::string& text) override {
     texts.push_back(text);
     seen.push_back(ReadLines(path_));
@@ -172,6 +255,7 @@ class PeekingSink : public MessageSink {
     return ok;
   }
   std::vector<std::string> texts;
+  std::vector<std::string> details;
   std::vector<std::vector<std::string>> seen;
 
  private:
@@ -200,6 +284,19 @@ TEST_F(TraceFileTest, BoxesAreTracedWhenShownAndConfirmationsWhenAnswered) {
   EXPECT_THAT(inner.seen[0], ElementsAre("message Blemish correction done\\nresult 30"));
   EXPECT_THAT(inner.seen[1], ElementsAre("message Blemish correction done\\nresult 30"));
   EXPECT_EQ(inner.seen[2].size(), 2u);
+}
+
+TEST_F(TraceFileTest, ABoxWithDetailsIsTracedByItsTextAlone) {
+  std::shared_ptr<BusTrace> trace = OpenTraceFromEnvironment();
+  ASSERT_NE(trace, nullptr);
+  PeekingSink inner(path_, {});
+  std::unique_ptr<MessageSink> sink = TraceMessages(inner, trace);
+
+  sink->ShowWarningWithDetails("error USB_DEVICE_NOT_FOUND", "sudo modprobe i2c-dev");
+
+  EXPECT_THAT(Lines(), ElementsAre("message error USB_DEVICE_NOT_FOUND"));
+  EXPECT_THAT(inner.texts, ElementsAre("error USB_DEVICE_NOT_FOUND"));
+  EXPECT_THAT(inner.details, ElementsAre("sudo modprobe i2c-dev"));
 }
 
 TEST_F(TraceFileTest, AppendsToWhatIsAlreadyThere) {
