@@ -1,0 +1,736 @@
+// Settings profiles: strict reading with toml++, the commented writer, compare, plan and apply.
+#include "camera/profile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+// toml++ is used header-only, so that the program carries no library of it and the fuzz target
+// instruments its parser too. Only this unit includes it.
+#define TOML_HEADER_ONLY 1
+#define TOML_ENABLE_FORMATTERS 0
+#include <toml++/toml.h>
+
+#include "link/camera_link.h"
+
+namespace brelin::camera {
+namespace {
+
+constexpr std::size_t Index(Id id) { return static_cast<std::size_t>(id); }
+
+// Writes go out in table order, so the table must keep every mode before the values it governs:
+// a camera half-way through an apply never runs a new value under an old mode it does not belong
+// to.
+constexpr bool Before(Id mode, Id value) { return Index(mode) < Index(value); }
+static_assert(Before(Id::kAgc, Id::kAgcGain), "the AGC mode goes out before the fixed gain");
+static_assert(Before(Id::kAgc, Id::kAgcLower) && Before(Id::kAgc, Id::kAgcUpper));
+static_assert(Before(Id::kShutter, Id::kShutterMin) && Before(Id::kShutter, Id::kShutterMax));
+static_assert(Before(Id::kBlc, Id::kAexTarget) && Before(Id::kBlc, Id::kAexTargetBlc));
+static_assert(Before(Id::kWb, Id::kWbRed1) && Before(Id::kWb, Id::kAwbWeight));
+static_assert(Before(Id::kSharpening, Id::kSharpness));
+static_assert(Before(Id::kDayNight, Id::kD2nLevel) && Before(Id::kDayNight, Id::kN2dDelay));
+
+constexpr char kCameraTable[] = "camera";
+constexpr char kSettingsTable[] = "settings";
+constexpr char kFormatKey[] = "format";
+constexpr char kTypeKey[] = "type";
+constexpr char kVersionKey[] = "software-version";
+
+bool Writable(const Setting& setting) { return setting.rule != Rule::kReadOnly; }
+
+std::string Hex(unsigned value, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%0*x", digits, value);
+  return text;
+}
+
+// A text from the file or from toml++ (which quotes what it saw), made safe for one line of a
+// message: control characters are shown as escapes.
+std::string OneLine(std::string_view text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c < 0x20 || c == 0x7F) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02x", c);
+      out += escape;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+// A TOML basic string.
+std::string Quoted(std::string_view text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c == 0x7F) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", c);
+      out += escape;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+// toml++ 3.3's test for non-ASCII blanks runs into __builtin_unreachable (undefined behaviour)
+// for most code points of U+00A1..U+0499, U+2F3E..U+3337 and U+FB26..U+FEFE, wherever it looks
+// for a blank; the fuzz target found it. Such characters can only stand in strings and comments
+// of a profile (keys and tokens are ASCII), so each one becomes '?' before toml++ sees the text:
+// a comment keeps its meaning, a string that held one is no token or camera type either way, and
+// line numbers stay. Bytes that are no UTF-8 are left for toml++ to refuse.
+bool TomlMisjudgesAsBlank(char32_t c) {
+  if (c < 0xA0 || c > 0xFEFF || c == 0xA0 || c == 0x3000 || c == 0xFEFF) return false;
+  const unsigned long long index = (static_cast<unsigned long long>(c) - 0xA0) / 0x3FA;
+  if (((1ull << index) & 0x7FFFFFFFFFFFF75Eull) != 0) return false;
+  return index != 5 && index != 7;
+}
+
+std::string WithoutMisjudgedBlanks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    // Only two- and three-byte sequences reach the ranges above.
+    const std::size_t length = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 1;
+    bool well_formed = length > 1 && i + length <= text.size();
+    char32_t c = length == 2 ? (lead & 0x1F) : (lead & 0x0F);
+    for (std::size_t k = 1; well_formed && k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      well_formed = (next & 0xC0) == 0x80;
+      c = (c << 6) | (next & 0x3F);
+    }
+    if (well_formed && TomlMisjudgesAsBlank(c)) {
+      out += '?';
+      i += length;
+    } else {
+      out += text[i];
+      ++i;
+    }
+  }
+  return out;
+}
+
+// The key a line of the file defines, for syntax errors toml++ reports by position only.
+std::string KeyOnLine(std::string_view text, int line) {
+  for (int n = 1; n < line; ++n) {
+    const std::size_t end = text.find('\n');
+    if (end == std::string_view::npos) return {};
+    text.remove_prefix(end + 1);
+  }
+  text = text.substr(0, text.find('\n'));
+  const std::size_t equals = text.find('=');
+  if (equals == std::string_view::npos) return {};
+  std::string_view key = text.substr(0, equals);
+  while (!key.empty() && (key.front() == ' ' || key.front() == '\t')) key.remove_prefix(1);
+  while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.remove_suffix(1);
+  const bool bare = !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_';
+  });
+  return bare ? std::string(key) : std::string();
+}
+
+const char* TypeName(const toml::node& node) {
+  switch (node.type()) {
+    case toml::node_type::string:
+      return "a string";
+    case toml::node_type::integer:
+      return "an integer";
+    case toml::node_type::floating_point:
+      return "a floating-point number";
+    case toml::node_type::boolean:
+      return "a boolean";
+    case toml::node_type::table:
+      return "a table";
+    case toml::node_type::array:
+      return "an array";
+    case toml::node_type::date:
+    case toml::node_type::time:
+    case toml::node_type::date_time:
+      return "a date or time";
+    case toml::node_type::none:
+      break;
+  }
+  return "nothing";
+}
+
+// The entries of a table in the order of the file, so that the first fault reported is the first
+// one a reader meets (toml++ keeps its tables sorted by key).
+std::vector<std::pair<std::string, const toml::node*>> InFileOrder(const toml::table& table) {
+  std::vector<std::pair<std::string, const toml::node*>> entries;
+  for (auto&& [key, node] : table) entries.emplace_back(std::string(key.str()), &node);
+  std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+    const auto& x = a.second->source().begin;
+    const auto& y = b.second->source().begin;
+    return x.line != y.line ? x.line < y.line : x.column < y.column;
+  });
+  return entries;
+}
+
+int LineOf(const toml::node& node) { return static_cast<int>(node.source().begin.line); }
+
+class Reader {
+ public:
+  Reader(const std::string& file, ProfileError& error) : file_(file), error_(error) {}
+
+  bool Fail(int line, std::string key, std::string text) {
+    error_ = {.file = file_, .line = line, .key = std::move(key), .text = std::move(text)};
+    return false;
+  }
+
+  bool Root(const toml::table& root, Profile& profile) {
+    const toml::node* format = root.get(kFormatKey);
+    if (format == nullptr) {
+      return Fail(1, kFormatKey,
+                  "missing: a profile says which format it is in, format = " +
+                      std::to_string(kProfileFormat));
+    }
+    for (const auto& [key, node] : InFileOrder(root)) {
+      if (key == kFormatKey) {
+        if (!Format(*node, profile)) return false;
+      } else if (key == kCameraTable) {
+        if (!Camera(*node, profile)) return false;
+      } else if (key == kSettingsTable) {
+        if (!Settings(*node, profile)) return false;
+      } else {
+        return Fail(LineOf(*node), key,
+                    "unknown key; a profile holds format, [camera] and [settings]");
+      }
+    }
+    return true;
+  }
+
+ private:
+  bool Format(const toml::node& node, Profile& profile) {
+    const auto number = node.value_exact<std::int64_t>();
+    if (!node.is_integer() || !number) {
+      return Fail(LineOf(node), kFormatKey,
+                  std::string("is ") + TypeName(node) + ", not an integer");
+    }
+    if (*number != kProfileFormat) {
+      return Fail(LineOf(node), kFormatKey,
+                  "unknown format " + std::to_string(*number) + "; this program reads format " +
+                      std::to_string(kProfileFormat));
+    }
+    profile.format = kProfileFormat;
+    return true;
+  }
+
+  bool Camera(const toml::node& node, Profile& profile) {
+    const toml::table* table = node.as_table();
+    if (table == nullptr) {
+      return Fail(LineOf(node), kCameraTable,
+                  std::string("is ") + TypeName(node) + ", not a table");
+    }
+    for (const auto& [key, value] : InFileOrder(*table)) {
+      const std::string name = std::string(kCameraTable) + "." + key;
+      std::optional<std::string>* field = nullptr;
+      if (key == kTypeKey) field = &profile.camera_type;
+      if (key == kVersionKey) field = &profile.software_version;
+      if (field == nullptr) {
+        return Fail(LineOf(*value), name, "unknown key; [camera] holds type and software-version");
+      }
+      const toml::value<std::string>* text = value->as_string();
+      if (text == nullptr) {
+        return Fail(LineOf(*value), name, std::string("is ") + TypeName(*value) + ", not a string");
+      }
+      *field = text->get();
+    }
+    return true;
+  }
+
+  bool Settings(const toml::node& node, Profile& profile) {
+    const toml::table* table = node.as_table();
+    if (table == nullptr) {
+      return Fail(LineOf(node), kSettingsTable,
+                  std::string("is ") + TypeName(node) + ", not a table");
+    }
+    for (const auto& [key, value] : InFileOrder(*table)) {
+      const Setting* setting = FindSetting(key);
+      const int line = LineOf(*value);
+      if (setting == nullptr) {
+        return Fail(line, key, "unknown setting (brelin-ctl list shows them all)");
+      }
+      if (!Writable(*setting)) {
+        return Fail(line, key,
+                    "is read-only; the camera's own values belong in [camera], and are "
+                    "checked, never written");
+      }
+      unsigned number = 0;
+      if (!Value(*setting, *value, number)) return false;
+      profile.Set(setting->id, number);
+      profile.lines[Index(setting->id)] = line;
+    }
+    return true;
+  }
+
+  bool Value(const Setting& setting, const toml::node& node, unsigned& out) {
+    const std::string key(setting.name);
+    const int line = LineOf(node);
+    switch (setting.kind) {
+      case Kind::kNumber: {
+        const auto number = node.value_exact<std::int64_t>();
+        if (!node.is_integer() || !number) {
+          return Fail(line, key,
+                      std::string("is ") + TypeName(node) + ", not an integer (" +
+                          AcceptedValues(setting) + ", such as " +
+                          Hex(setting.minimum, setting.digits) + ")");
+        }
+        if (*number < 0 || *number > 0xFFFF || !IsValid(setting, static_cast<unsigned>(*number))) {
+          char shown[32];
+          std::snprintf(shown, sizeof shown, *number < 0 ? "%lld" : "0x%llx",
+                        static_cast<long long>(*number));
+          return Fail(line, key,
+                      std::string(shown) + " is out of range " + AcceptedValues(setting));
+        }
+        out = static_cast<unsigned>(*number);
+        return true;
+      }
+      case Kind::kChoice: {
+        const toml::value<std::string>* text = node.as_string();
+        if (text == nullptr) {
+          return Fail(line, key,
+                      std::string("is ") + TypeName(node) + ", not a string (one of " +
+                          AcceptedValues(setting) + ")");
+        }
+        std::string why;
+        if (!ParseValue(setting, text->get(), out, why)) {
+          return Fail(line, key,
+                      Quoted(OneLine(text->get())) + " is none of " + AcceptedValues(setting));
+        }
+        return true;
+      }
+      case Kind::kOnOff: {
+        const toml::value<bool>* flag = node.as_boolean();
+        if (flag == nullptr) {
+          return Fail(line, key, std::string("is ") + TypeName(node) + ", not true or false");
+        }
+        out = flag->get() ? 1 : 0;
+        return true;
+      }
+      case Kind::kText:
+        break;
+    }
+    return Fail(line, key, "is read-only");
+  }
+
+  const std::string& file_;
+  ProfileError& error_;
+};
+
+// The byte a slot ends with after the plan's settings are composed onto the bytes read.
+struct Composition {
+  RegisterBytes bytes;
+  std::vector<int> order;  // slots in the order they are first written
+  std::vector<Id> changed;
+};
+
+Composition Compose(const RegisterBytes& read, const Profile& profile) {
+  Composition out{.bytes = read, .order = {}, .changed = {}};
+  for (const Setting& setting : kSettings) {
+    if (!Writable(setting) || !profile.Has(setting.id)) continue;
+    const unsigned value = profile.Value(setting.id);
+    if (!Differs(read, setting, value)) continue;
+    out.changed.push_back(setting.id);
+    for (const SlotWrite& write : camera::Compose(setting, value, out.bytes[setting.slot])) {
+      out.bytes[write.slot] = write.byte;
+      if (std::find(out.order.begin(), out.order.end(), write.slot) == out.order.end()) {
+        out.order.push_back(write.slot);
+      }
+    }
+  }
+  return out;
+}
+
+// The settings whose bytes live in `slot`.
+bool Touches(const Setting& setting, int slot) {
+  return setting.slot == slot || setting.second_slot == slot;
+}
+
+std::string ErrnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+}  // namespace
+
+std::string ProfileError::Message() const {
+  std::string message = file;
+  if (line > 0) message += ":" + std::to_string(line);
+  if (!message.empty()) message += ": ";
+  if (!key.empty()) message += key + ": ";
+  return message + text;
+}
+
+bool ParseProfile(std::string_view text, const std::string& file, Profile& profile,
+                  ProfileError& error) {
+  Profile parsed;
+  try {
+    const std::string safe = WithoutMisjudgedBlanks(text);
+    const toml::table root = toml::parse(std::string_view(safe), std::string_view(file));
+    Reader reader(file, error);
+    if (!reader.Root(root, parsed)) return false;
+  } catch (const toml::parse_error& e) {
+    const int line = static_cast<int>(e.source().begin.line);
+    error = {
+        .file = file, .line = line, .key = KeyOnLine(text, line), .text = OneLine(e.description())};
+    return false;
+  }
+  profile = parsed;
+  return true;
+}
+
+bool ReadProfileFile(const std::string& path, Profile& profile, ProfileError& error) {
+  auto fail = [&](std::string text) {
+    error = {.file = path, .line = 0, .key = {}, .text = std::move(text)};
+    return false;
+  };
+  // Opened once and checked on the descriptor, so that what is checked is what is read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return fail(std::strerror(errno));
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return fail("not a regular file");
+  }
+  if (static_cast<std::size_t>(info.st_size) > kMaxProfileBytes) {
+    ::close(fd);
+    return fail("larger than a profile can be (" + std::to_string(kMaxProfileBytes / 1024) +
+                " KiB)");
+  }
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const std::string reason = std::strerror(errno);
+      ::close(fd);
+      return fail(reason);
+    }
+    if (got == 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
+    if (text.size() > kMaxProfileBytes) {
+      ::close(fd);
+      return fail("larger than a profile can be");
+    }
+  }
+  ::close(fd);
+  return ParseProfile(text, path, profile, error);
+}
+
+std::string FormatProfile(const Profile& profile, const ProfileOrigin& origin) {
+  std::ostringstream out;
+  char address[8];
+  std::snprintf(address, sizeof address, "%02x", static_cast<unsigned>(origin.address));
+  out << "# brelin camera profile, written by " << OneLine(origin.program) << " from "
+      << OneLine(origin.device) << " at " << address << "\n";
+  out << kFormatKey << " = " << kProfileFormat << "\n";
+  if (profile.camera_type || profile.software_version) {
+    out << "\n[" << kCameraTable << "]  # what it was read from; checked, never written\n";
+    if (profile.camera_type) out << kTypeKey << " = " << Quoted(*profile.camera_type) << "\n";
+    if (profile.software_version) {
+      out << kVersionKey << " = " << Quoted(*profile.software_version) << "\n";
+    }
+  }
+  out << "\n[" << kSettingsTable << "]  # the model's names and values\n";
+  constexpr std::size_t kCommentColumn = 26;
+  for (const Setting& setting : kSettings) {
+    if (!Writable(setting) || !profile.Has(setting.id)) continue;
+    const unsigned value = profile.Value(setting.id);
+    std::string line(setting.name);
+    if (!IsValid(setting, value)) {
+      // The camera holds what no write can set: say so, and leave the setting out.
+      out << "# " << line << ": the camera holds " << FormatValue(setting, value)
+          << ", which a profile cannot set (" << AcceptedValues(setting) << ")\n";
+      continue;
+    }
+    line += " = ";
+    switch (setting.kind) {
+      case Kind::kNumber:
+        line += Hex(value, setting.digits);
+        break;
+      case Kind::kChoice:
+        line += Quoted(FormatValue(setting, value));
+        break;
+      case Kind::kOnOff:
+        line += value != 0 ? "true" : "false";
+        break;
+      case Kind::kText:
+        break;
+    }
+    if (line.size() < kCommentColumn) line.resize(kCommentColumn, ' ');
+    line += setting.kind == Kind::kOnOff ? std::string("# true, false")
+                                         : "# " + AcceptedValues(setting);
+    out << line << "\n";
+  }
+  return out.str();
+}
+
+bool WriteProfileFile(const std::string& path, const Profile& profile, const ProfileOrigin& origin,
+                      std::string& error) {
+  const std::string text = FormatProfile(profile, origin);
+  std::string temporary = path + ".XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) {
+    error = ErrnoText(path);
+    return false;
+  }
+  // mkstemp makes the file for its owner alone; a profile is as readable as any new file.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) {
+      error = ErrnoText(path);
+      ::close(fd);
+      ::unlink(temporary.c_str());
+      return false;
+    }
+    done += static_cast<std::size_t>(wrote);
+  }
+  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    error = ErrnoText(path);
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    error = ErrnoText(path);
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+unsigned ValueIn(const RegisterBytes& bytes, const Setting& setting) {
+  const std::uint8_t second = setting.second_slot == kNoSlot ? 0 : bytes[setting.second_slot];
+  return Decode(setting, bytes[setting.slot], second);
+}
+
+bool Differs(const RegisterBytes& bytes, const Setting& setting, unsigned value) {
+  if (setting.rule == Rule::kTwoCopies) {
+    return bytes[setting.slot] != value || bytes[setting.second_slot] != value;
+  }
+  return ValueIn(bytes, setting) != value;
+}
+
+std::string CameraValueText(const RegisterBytes& bytes, const Setting& setting) {
+  std::string text = FormatValue(setting, ValueIn(bytes, setting));
+  if (setting.rule == Rule::kTwoCopies && bytes[setting.second_slot] != bytes[setting.slot]) {
+    text += " (second copy " + FormatValue(setting, bytes[setting.second_slot]) + ")";
+  }
+  return text;
+}
+
+Profile ProfileFromBytes(const RegisterBytes& bytes) {
+  Profile profile;
+  profile.camera_type = CameraTypeText(bytes[CameraIdent]);
+  profile.software_version = VersionText(bytes[SoftwareVersion]);
+  for (const Setting& setting : kSettings) {
+    if (Writable(setting)) profile.Set(setting.id, ValueIn(bytes, setting));
+  }
+  return profile;
+}
+
+std::uint8_t ReadCamera(RegisterSlots& slots, RegisterBytes& bytes) {
+  // The bus error has been shown; the rest of the camera is not read, and bytes keep theirs.
+  if (slots.ReadMappedRows() != kNoFailedRow) return 1;
+  for (const RegisterDescriptor& row : kRegisterMap)
+    bytes[row.slot] = slots.cache().slots[row.slot];
+  return 0;
+}
+
+std::vector<Difference> CompareWithCamera(const RegisterBytes& bytes, const Profile& profile) {
+  std::vector<Difference> differences;
+  for (const Setting& setting : kSettings) {
+    if (!Writable(setting) || !profile.Has(setting.id)) continue;
+    const unsigned value = profile.Value(setting.id);
+    if (!Differs(bytes, setting, value)) continue;
+    differences.push_back({.id = setting.id,
+                           .camera = CameraValueText(bytes, setting),
+                           .profile = FormatValue(setting, value)});
+  }
+  return differences;
+}
+
+std::string CameraDescription(const RegisterBytes& bytes) {
+  return CameraTypeText(bytes[CameraIdent]) + " " + VersionText(bytes[SoftwareVersion]);
+}
+
+std::optional<std::string> OtherCameraQuestion(const RegisterBytes& bytes, const Profile& profile) {
+  const std::string type = CameraTypeText(bytes[CameraIdent]);
+  const std::string version = VersionText(bytes[SoftwareVersion]);
+  const bool other_type = profile.camera_type && *profile.camera_type != type;
+  const bool other_version = profile.software_version && *profile.software_version != version;
+  if (!other_type && !other_version) return std::nullopt;
+  std::string from;
+  if (profile.camera_type) from = *profile.camera_type;
+  if (profile.software_version) from += (from.empty() ? "" : " ") + *profile.software_version;
+  return "The profile was read from a camera " + OneLine(from) + ", this camera is " + type + " " +
+         version + ". Apply it anyway?";
+}
+
+std::vector<PlannedWrite> PlanApply(const RegisterBytes& bytes, const Profile& profile,
+                                    std::vector<Id>* changed) {
+  const Composition composition = Compose(bytes, profile);
+  std::vector<PlannedWrite> plan;
+  for (int slot : composition.order) {
+    if (composition.bytes[slot] == bytes[slot]) continue;
+    plan.push_back({.slot = slot, .before = bytes[slot], .byte = composition.bytes[slot]});
+  }
+  if (changed != nullptr) *changed = composition.changed;
+  return plan;
+}
+
+ApplyReport ApplyProfile(RegisterSlots& slots, const Profile& profile, const ApplyHooks& hooks) {
+  ApplyReport report;
+  const int read_steps = kMapRows;
+  int done = 0;
+  int total = read_steps;
+  auto step = [&] {
+    if (hooks.progress) hooks.progress(done, total);
+  };
+  step();
+  if (ReadCamera(slots, report.before) != 0) {
+    report.outcome = ApplyOutcome::kReadFailed;
+    return report;
+  }
+  done = read_steps;
+  if (const auto question = OtherCameraQuestion(report.before, profile)) {
+    if (!hooks.confirm || !hooks.confirm(*question)) {
+      report.outcome = ApplyOutcome::kRefused;
+      return report;
+    }
+  }
+  const std::vector<PlannedWrite> plan = PlanApply(report.before, profile, &report.changed);
+  if (plan.empty()) {
+    step();
+    return report;
+  }
+  if (hooks.keep && !hooks.keep(report.before, report.changed)) {
+    report.outcome = ApplyOutcome::kRefused;
+    report.not_written = report.changed;
+    return report;
+  }
+  total = read_steps + 2 * static_cast<int>(plan.size());
+  std::vector<int> written_slots;
+  bool failed = false;
+  for (const PlannedWrite& write : plan) {
+    step();
+    if (slots.WriteSlot(write.slot, write.byte) != 0) {
+      failed = true;
+      break;
+    }
+    ++report.writes;
+    written_slots.push_back(write.slot);
+    ++done;
+  }
+  if (!failed) {
+    for (const PlannedWrite& write : plan) {
+      step();
+      std::uint8_t read = 0;
+      if (slots.ReadSlot(write.slot, read) != 0) {
+        failed = true;
+        break;
+      }
+      if (read != write.byte) {
+        report.mismatches.push_back({.slot = write.slot, .written = write.byte, .read = read});
+      }
+      ++done;
+    }
+  }
+  for (Id id : report.changed) {
+    const Setting& setting = Get(id);
+    bool all = true;
+    for (const PlannedWrite& write : plan) {
+      if (Touches(setting, write.slot) && std::find(written_slots.begin(), written_slots.end(),
+                                                    write.slot) == written_slots.end()) {
+        all = false;
+      }
+    }
+    (all ? report.written : report.not_written).push_back(id);
+  }
+  if (failed) {
+    report.outcome = ApplyOutcome::kBusFailure;
+    // What the camera holds now is not what the cache says: read it all again. A failure here
+    // has been shown too; the cache then keeps what the reads before it found.
+    RegisterBytes after{};
+    ReadCamera(slots, after);
+    done = total;
+    step();
+    return report;
+  }
+  if (!report.mismatches.empty()) report.outcome = ApplyOutcome::kMismatch;
+  done = total;
+  step();
+  return report;
+}
+
+Profile UndoProfile(const ApplyReport& report) {
+  Profile undo;
+  for (Id id : report.changed) undo.Set(id, ValueIn(report.before, Get(id)));
+  return undo;
+}
+
+std::string SettingNames(const std::vector<Id>& ids) {
+  if (ids.empty()) return "none";
+  std::string names;
+  for (Id id : ids) {
+    if (!names.empty()) names += ", ";
+    names += Get(id).name;
+  }
+  return names;
+}
+
+std::string DescribeApply(const ApplyReport& report, const std::string& profile) {
+  auto slot_names = [](int slot) {
+    std::vector<Id> ids;
+    for (const Setting& setting : kSettings) {
+      if (Writable(setting) && Touches(setting, slot)) ids.push_back(setting.id);
+    }
+    return SettingNames(ids);
+  };
+  char register_text[8];
+  switch (report.outcome) {
+    case ApplyOutcome::kReadFailed:
+      return profile + ": the camera could not be read; nothing was written";
+    case ApplyOutcome::kRefused:
+      return profile + ": nothing was written";
+    case ApplyOutcome::kApplied:
+      if (report.changed.empty()) return profile + ": the camera already holds these settings";
+      return profile + ": set " + SettingNames(report.written) + " (" +
+             std::to_string(report.writes) + (report.writes == 1 ? " register)" : " registers)");
+    case ApplyOutcome::kMismatch: {
+      std::string text = profile + ": set " + SettingNames(report.written) + ", but";
+      for (const Mismatch& mismatch : report.mismatches) {
+        std::snprintf(register_text, sizeof register_text, "%02x",
+                      static_cast<unsigned>(kRegisterMap[mismatch.slot].register_address));
+        text += "\nregister " + std::string(register_text) + " (" + slot_names(mismatch.slot) +
+                ") reads back " + Hex(mismatch.read, 2) + " instead of " + Hex(mismatch.written, 2);
+      }
+      return text;
+    }
+    case ApplyOutcome::kBusFailure:
+      return profile + ": stopped at a bus failure\nwritten: " + SettingNames(report.written) +
+             "\nnot written: " + SettingNames(report.not_written);
+  }
+  return {};
+}
+
+}  // namespace brelin::camera

@@ -1,0 +1,190 @@
+// Settings profiles: a camera's settings in a TOML file, compared with a camera, put on a camera.
+#pragma once
+
+// A profile is a file people read, edit, diff and keep in version control:
+//
+//   # brelin camera profile, written by brelin-ctl 1.4.0 from /dev/i2c-7 at 70
+//   format = 1
+//   [camera]                      # what it was read from; checked, never written
+//   type = "QFWPJJNUM"
+//   software-version = "V1.4"
+//   [settings]                    # the model's names and values
+//   shutter = "auto-limited"
+//   shutter-max = 0x20
+//   mirror = false
+//
+// [settings] holds any subset of the writable settings of camera/settings.h, by name: choices as
+// their tokens (TOML strings), numbers as TOML integers (written in hex, read in any base), on/off
+// settings as TOML booleans. Reading is strict: anything else is an error naming the file, the
+// line and the key, and nothing reaches the camera. No Qt: brelin-ctl and the panel share this.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "camera/settings.h"
+#include "link/register_map.h"
+
+namespace brelin::camera {
+
+// The one format number this program reads and writes.
+inline constexpr int kProfileFormat = 1;
+// A profile is a few kilobytes; anything much larger is no profile (a device node, a video).
+inline constexpr std::size_t kMaxProfileBytes = 1 << 20;
+
+struct Profile {
+  int format = kProfileFormat;
+  // [camera]: the camera the profile was read from, if the file says.
+  std::optional<std::string> camera_type;
+  std::optional<std::string> software_version;
+  // [settings], by Id; a setting the file does not name is nullopt. Values are valid (IsValid).
+  std::array<std::optional<unsigned>, kSettingCount> values{};
+  // The line each setting stands on in the file (0 for a profile not read from a file).
+  std::array<int, kSettingCount> lines{};
+
+  bool Has(Id id) const { return values[static_cast<std::size_t>(id)].has_value(); }
+  unsigned Value(Id id) const { return *values[static_cast<std::size_t>(id)]; }
+  void Set(Id id, unsigned value) { values[static_cast<std::size_t>(id)] = value; }
+};
+
+// Where a file is wrong. `line` is 0 where no line applies (a file that cannot be opened), `key`
+// empty where no key does (a syntax error between keys).
+struct ProfileError {
+  std::string file;
+  int line = 0;
+  std::string key;
+  std::string text;
+  // "FILE:LINE: KEY: TEXT", leaving out what is unknown.
+  std::string Message() const;
+};
+
+// Parses a profile's text; `file` names it in errors. False with `error` set on the first fault.
+bool ParseProfile(std::string_view text, const std::string& file, Profile& profile,
+                  ProfileError& error);
+// Reads and parses a regular file of at most kMaxProfileBytes.
+bool ReadProfileFile(const std::string& path, Profile& profile, ProfileError& error);
+
+// Who wrote a profile, for its header comment.
+struct ProfileOrigin {
+  std::string program;  // "brelin-ctl 1.4.0"
+  std::string device;   // what the adapter says it is ("/dev/i2c-7", "simulated camera")
+  std::uint8_t address = kDefaultBusAddress;
+};
+
+// The profile's text: the header comment, format, [camera] when known, then [settings] in table
+// order with what each accepts as a comment. A setting whose value no write accepts (a camera
+// value outside the write range, a choice code without a token) is written as a comment only, so
+// that the file stays readable and applying it leaves that setting alone.
+std::string FormatProfile(const Profile& profile, const ProfileOrigin& origin);
+// Writes FormatProfile to `path` through a temporary file in the same directory and a rename, so
+// that a failure never leaves half a file. False with `error` (errno's text) otherwise.
+bool WriteProfileFile(const std::string& path, const Profile& profile, const ProfileOrigin& origin,
+                      std::string& error);
+
+// The bytes of the mapped registers as one read of the camera left them, by slot.
+using RegisterBytes = std::array<std::uint8_t, kMapRows>;
+
+// Every writable setting's value, [camera] from the identity and version registers.
+Profile ProfileFromBytes(const RegisterBytes& bytes);
+// The value of a setting in these bytes (agc-gain from both of its registers).
+unsigned ValueIn(const RegisterBytes& bytes, const Setting& setting);
+// True when writing `value` would change a register: the value differs from what the bytes hold,
+// or, for sharpness, either of its two copies differs.
+bool Differs(const RegisterBytes& bytes, const Setting& setting, unsigned value);
+// The camera's value as the diff shows it ("0x17", "0x17 (second copy 0x10)").
+std::string CameraValueText(const RegisterBytes& bytes, const Setting& setting);
+
+// Reads every readable register into the cache, as a refresh does, and into `bytes`; a failed
+// read stops at once (its bus error has been shown) and returns 1.
+std::uint8_t ReadCamera(RegisterSlots& slots, RegisterBytes& bytes);
+
+// The settings where camera and profile differ, in table order.
+struct Difference {
+  Id id;
+  std::string camera;   // the camera's value, as CameraValueText
+  std::string profile;  // the profile's value, as FormatValue
+};
+std::vector<Difference> CompareWithCamera(const RegisterBytes& bytes, const Profile& profile);
+
+// "QFWPJJNUM V1.4": the camera type and version a profile names, or the camera's.
+std::string CameraDescription(const RegisterBytes& bytes);
+// The question asked before a profile of another camera type or software version is applied, or
+// nullopt when the profile names none or the same.
+std::optional<std::string> OtherCameraQuestion(const RegisterBytes& bytes, const Profile& profile);
+
+// One register write of an apply.
+struct PlannedWrite {
+  int slot;
+  std::uint8_t before;  // what the camera held
+  std::uint8_t byte;    // what the apply writes
+};
+
+// What applying a profile onto these bytes writes: one write per register whose byte differs, in
+// the order they go out. That order is the settings table's (its modes stand before their values:
+// agc before agc-gain, shutter before shutter-min and shutter-max, blc before the exposure targets,
+// wb before its gains, sharpening before sharpness, day-night before its levels and delays); a
+// register shared by several settings is written once, where its first setting stands, with the
+// bits of all of them composed onto the byte read. `changed` gets the settings that change, in
+// the same order.
+std::vector<PlannedWrite> PlanApply(const RegisterBytes& bytes, const Profile& profile,
+                                    std::vector<Id>* changed = nullptr);
+
+enum class ApplyOutcome {
+  kApplied,     // everything written and read back as written (or nothing to write)
+  kMismatch,    // written, but some register reads back otherwise (see `mismatches`)
+  kReadFailed,  // the first read failed: nothing was written
+  kRefused,     // another camera, not confirmed; or the settings as they were could not be kept
+  kBusFailure,  // a write or a read-back failed: stopped there (see written / not_written)
+};
+
+struct Mismatch {
+  int slot;
+  std::uint8_t written;
+  std::uint8_t read;
+};
+
+struct ApplyReport {
+  ApplyOutcome outcome = ApplyOutcome::kApplied;
+  // The camera as it was before anything was written (valid unless kReadFailed).
+  RegisterBytes before{};
+  // The settings the profile changes, in write order; of them, those whose registers were all
+  // written, and those that were not (a bus failure stops the apply midway).
+  std::vector<Id> changed;
+  std::vector<Id> written;
+  std::vector<Id> not_written;
+  std::vector<Mismatch> mismatches;
+  int writes = 0;  // register writes that went out
+};
+
+struct ApplyHooks {
+  // Asked when the profile names another camera type or software version; false (or no
+  // function) leaves the camera alone.
+  std::function<bool(const std::string& question)> confirm;
+  // Called once after the first read and before the first write, with the camera's bytes; false
+  // leaves the camera alone (brelin-ctl keeps them in a backup file here).
+  std::function<bool(const RegisterBytes& before, const std::vector<Id>& changed)> keep;
+  // Called before each bus step with the steps done and the steps in all (a read, a write, a read
+  // back); the total grows once the plan is known.
+  std::function<void(int done, int total)> progress;
+};
+
+// Applies the profile: reads the camera, asks about another camera, plans, keeps the settings as
+// they were, writes the registers that differ in the planned order, reads each written register
+// back and compares. A bus failure stops at once; the camera is then read again, so that the cache
+// holds the truth. The cache follows every read and write (the link's slot rules).
+ApplyReport ApplyProfile(RegisterSlots& slots, const Profile& profile, const ApplyHooks& hooks);
+
+// The profile that undoes an apply: the settings it changed, at the values they had before. A
+// value outside the write range is kept as it was (undo puts back what the camera held).
+Profile UndoProfile(const ApplyReport& report);
+
+// Names for messages: "agc, agc-gain" (or "none").
+std::string SettingNames(const std::vector<Id>& ids);
+// What happened, for people: one line per fact, no trailing newline. `profile` names the file.
+std::string DescribeApply(const ApplyReport& report, const std::string& profile);
+
+}  // namespace brelin::camera

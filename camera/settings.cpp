@@ -1,0 +1,271 @@
+// The rules between a setting's value, its text and its register bytes.
+#include "camera/settings.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+namespace brelin::camera {
+namespace {
+
+constexpr bool RowsInIdOrder() {
+  for (std::size_t i = 0; i < kSettings.size(); ++i) {
+    if (static_cast<std::size_t>(kSettings[i].id) != i) return false;
+  }
+  return true;
+}
+static_assert(RowsInIdOrder(), "each row of the settings table sits at its own Id");
+
+constexpr bool NamesUnique() {
+  for (std::size_t i = 0; i < kSettings.size(); ++i) {
+    for (std::size_t j = i + 1; j < kSettings.size(); ++j) {
+      if (kSettings[i].name == kSettings[j].name) return false;
+    }
+  }
+  return true;
+}
+static_assert(NamesUnique(), "a name belongs to one setting");
+
+// Every choice code fits its bits, and no two items share a token or a code.
+constexpr bool ItemsFit() {
+  for (const Setting& setting : kSettings) {
+    for (std::size_t i = 0; i < setting.items.size(); ++i) {
+      const unsigned code = setting.items[i].code;
+      if (((code << setting.shift) & ~unsigned{setting.mask}) != 0) return false;
+      for (std::size_t j = i + 1; j < setting.items.size(); ++j) {
+        if (setting.items[j].code == code || setting.items[j].token == setting.items[i].token) {
+          return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+static_assert(ItemsFit(), "choice codes fit their bits and are told apart");
+
+// Every number's range fits its bits.
+constexpr bool RangesFit() {
+  for (const Setting& setting : kSettings) {
+    if (setting.kind != Kind::kNumber || setting.rule != Rule::kField) continue;
+    if (((setting.maximum << setting.shift) & ~unsigned{setting.mask}) != 0) return false;
+  }
+  return true;
+}
+static_assert(RangesFit(), "a number's range fits its bits");
+
+std::string Hex(unsigned value, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%0*x", digits, value);
+  return text;
+}
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  }
+  return true;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  c = Lower(c);
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// A hex number with or without 0x; nothing else, and never more than fits 32 bits.
+std::optional<unsigned> ParseHex(std::string_view text) {
+  if (text.size() >= 2 && text[0] == '0' && Lower(text[1]) == 'x') text.remove_prefix(2);
+  if (text.empty() || text.size() > 8) return std::nullopt;
+  unsigned value = 0;
+  for (char c : text) {
+    const int digit = HexDigit(c);
+    if (digit < 0) return std::nullopt;
+    value = value * 16 + static_cast<unsigned>(digit);
+  }
+  return value;
+}
+
+}  // namespace
+
+std::string CameraTypeText(std::uint8_t ident) {
+  std::string text;
+  text += (ident & 0x40) != 0 ? "QF" : "QE";
+  text += (ident & 0x04) != 0 ? "W" : "M";
+  text += (ident & 0x08) != 0 ? "P" : "T";
+  switch ((ident >> 4) & 0x03) {
+    case 0x01:
+      text += "G";
+      break;
+    case 0x02:
+      text += "H";
+      break;
+    default:
+      text += "J";
+      break;
+  }
+  text += "J";
+  // Bit 1 wins over bit 7.
+  if ((ident & 0x02) != 0) {
+    text += "NUM";
+  } else if ((ident & 0x80) != 0) {
+    text += "LQ";
+  }
+  return text;
+}
+
+std::string VersionText(std::uint8_t version) {
+  char text[16];
+  std::snprintf(text, sizeof text, "V%x.%x", static_cast<unsigned>(version >> 4),
+                static_cast<unsigned>(version & 0x0F));
+  return text;
+}
+
+unsigned Decode(const Setting& setting, std::uint8_t byte, std::uint8_t second_byte) {
+  switch (setting.rule) {
+    case Rule::kFixedGain:
+      return byte + (second_byte & kGainBit8) * 32u;
+    case Rule::kSharpening:
+      // Off only when both low bits are set.
+      return (byte & setting.mask) == setting.mask ? 0u : 1u;
+    case Rule::kAgcMode:
+    case Rule::kField:
+    case Rule::kTwoCopies:
+    case Rule::kReadOnly:
+      break;
+  }
+  return (byte & setting.mask) >> setting.shift;
+}
+
+Composed Compose(const Setting& setting, unsigned value, std::uint8_t current) {
+  Composed out;
+  auto add = [&out](int slot, unsigned byte) {
+    out.writes[out.count++] = {.slot = slot, .byte = static_cast<std::uint8_t>(byte & 0xFF)};
+  };
+  switch (setting.rule) {
+    case Rule::kField:
+      add(setting.slot,
+          (current & ~unsigned{setting.mask}) | ((value << setting.shift) & setting.mask));
+      break;
+    case Rule::kAgcMode:
+      add(setting.slot, value != 0 ? kAgcFixedByte : kAgcAutomaticByte);
+      break;
+    case Rule::kFixedGain:
+      add(setting.slot, value & 0xFF);
+      add(setting.second_slot, (value >> 5) & kGainBit8);
+      break;
+    case Rule::kSharpening:
+      add(setting.slot, value != 0 ? kSharpeningOnByte : kSharpeningOffByte);
+      break;
+    case Rule::kTwoCopies:
+      add(setting.slot, value);
+      add(setting.second_slot, value);
+      break;
+    case Rule::kReadOnly:
+      break;
+  }
+  return out;
+}
+
+bool IsValid(const Setting& setting, unsigned value) {
+  switch (setting.kind) {
+    case Kind::kNumber:
+      return value >= setting.minimum && value <= setting.maximum;
+    case Kind::kChoice:
+      return ItemIndex(setting, value) >= 0;
+    case Kind::kOnOff:
+      return value <= 1;
+    case Kind::kText:
+      return false;
+  }
+  return false;
+}
+
+unsigned Clamp(const Setting& setting, unsigned value) {
+  if (setting.kind != Kind::kNumber) return value;
+  return std::clamp(value, setting.minimum, setting.maximum);
+}
+
+std::string AcceptedValues(const Setting& setting) {
+  switch (setting.kind) {
+    case Kind::kNumber:
+      return Hex(setting.minimum, setting.digits) + ".." + Hex(setting.maximum, setting.digits);
+    case Kind::kChoice: {
+      std::string text;
+      for (const Item& item : setting.items) {
+        if (!text.empty()) text += ", ";
+        text += item.token;
+      }
+      return text;
+    }
+    case Kind::kOnOff:
+      return "on, off";
+    case Kind::kText:
+      return "nothing (read-only)";
+  }
+  return {};
+}
+
+bool ParseValue(const Setting& setting, std::string_view text, unsigned& value,
+                std::string& error) {
+  const std::string name(setting.name);
+  const std::string quoted = "'" + std::string(text) + "'";
+  switch (setting.kind) {
+    case Kind::kNumber: {
+      const std::optional<unsigned> number = ParseHex(text);
+      if (!number) {
+        error = name + ": " + quoted + " is not a hex number (" + AcceptedValues(setting) + ")";
+        return false;
+      }
+      if (!IsValid(setting, *number)) {
+        error = name + ": " + Hex(*number, setting.digits) + " is out of range " +
+                AcceptedValues(setting);
+        return false;
+      }
+      value = *number;
+      return true;
+    }
+    case Kind::kChoice:
+      for (const Item& item : setting.items) {
+        if (SameLetters(item.token, text)) {
+          value = item.code;
+          return true;
+        }
+      }
+      error = name + ": " + quoted + " is none of " + AcceptedValues(setting);
+      return false;
+    case Kind::kOnOff:
+      if (SameLetters(text, "on") || SameLetters(text, "off")) {
+        value = SameLetters(text, "on") ? 1 : 0;
+        return true;
+      }
+      error = name + ": " + quoted + " is neither on nor off";
+      return false;
+    case Kind::kText:
+      break;
+  }
+  error = name + " is read-only";
+  return false;
+}
+
+std::string FormatValue(const Setting& setting, unsigned value) {
+  switch (setting.kind) {
+    case Kind::kNumber:
+      return Hex(value, setting.digits);
+    case Kind::kChoice: {
+      const int index = ItemIndex(setting, value);
+      if (index < 0) return "unknown (" + Hex(value, 1) + ")";
+      return std::string(setting.items[index].token);
+    }
+    case Kind::kOnOff:
+      return value != 0 ? "on" : "off";
+    case Kind::kText:
+      return setting.text(static_cast<std::uint8_t>(value));
+  }
+  return {};
+}
+
+}  // namespace brelin::camera

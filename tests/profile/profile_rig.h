@@ -1,0 +1,157 @@
+// A simulated camera behind the bus trace, for the profile tests: what the camera received, in
+// order.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "link/adapter.h"
+#include "link/camera_link.h"
+#include "link/message_sink.h"
+#include "link/register_map.h"
+#include "link/sim_camera.h"
+#include "link/trace.h"
+
+namespace brelin::camera::testing {
+
+class RecordingSink : public MessageSink {
+ public:
+  std::vector<std::string> messages;
+  std::vector<std::string> questions;
+  std::deque<bool> answers;  // OK when empty
+  void ShowWarning(const std::string& text) override { messages.push_back(text); }
+  bool Confirm(const std::string& text) override {
+    questions.push_back(text);
+    if (answers.empty()) return true;
+    const bool answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+};
+
+// A camera whose registers in `stuck` take no write: the data byte is acknowledged and dropped,
+// as a register the camera does not implement behaves.
+class StuckRegisters : public Adapter {
+ public:
+  StuckRegisters(std::unique_ptr<Adapter> inner, std::set<std::uint8_t> stuck)
+      : inner_(std::move(inner)), stuck_(std::move(stuck)) {}
+  AdapterHandle IICInit(std::uint32_t a, std::uint32_t s, std::uint32_t t) override {
+    return inner_->IICInit(a, s, t);
+  }
+  void SetAddress(AdapterHandle h, std::uint32_t a) override { inner_->SetAddress(h, a); }
+  AdapterStatus SendSub(AdapterHandle h, int n, int direction, const std::uint8_t* buffer,
+                        int length, int flags) override {
+    if (length >= 2) selected_ = buffer[1];
+    return inner_->SendSub(h, n, direction, buffer, length, flags);
+  }
+  AdapterStatus Send(AdapterHandle h, const std::uint8_t* buffer, int flags, int length) override {
+    if (stuck_.count(selected_) != 0) return 0;
+    return inner_->Send(h, buffer, flags, length);
+  }
+  AdapterStatus Receive(AdapterHandle h, std::uint8_t* buffer, int flags, int length) override {
+    return inner_->Receive(h, buffer, flags, length);
+  }
+  void IICClose(AdapterHandle h) override { inner_->IICClose(h); }
+  std::string Describe() const override { return inner_->Describe(); }
+
+ private:
+  std::unique_ptr<Adapter> inner_;
+  std::set<std::uint8_t> stuck_;
+  std::uint8_t selected_ = 0;
+};
+
+using Registers = std::map<std::uint8_t, std::uint8_t>;
+using Write = std::pair<std::uint8_t, std::uint8_t>;  // register, byte
+
+struct Rig {
+  explicit Rig(const Registers& registers = {}, const std::string& faults = "",
+               std::set<std::uint8_t> stuck = {}) {
+    SimConfig config;
+    for (const auto& [reg, value] : registers) config.power_on[reg] = value;
+    std::string error;
+    if (!faults.empty()) ParseSimFaults(faults, config.faults, error);
+    auto camera = std::make_unique<SimulatedCamera>(config);
+    sim = camera.get();
+    std::unique_ptr<Adapter> inner = std::move(camera);
+    if (!stuck.empty()) inner = std::make_unique<StuckRegisters>(std::move(inner), stuck);
+    trace =
+        std::make_shared<BusTrace>([this](const TraceEvent& event) { events.push_back(event); });
+    adapter = TraceAdapter(std::move(inner), trace);
+    link = std::make_unique<CameraLink>(*adapter, cache, TracePause([](int) {}, trace), sink);
+    slots = std::make_unique<RegisterSlots>(*link, cache);
+    slots->LoadDefaultSlots();
+  }
+
+  // Register writes whose request and data byte were both accepted, in order.
+  std::vector<Write> Writes() const {
+    std::vector<Write> writes;
+    std::uint8_t reg = 0;
+    bool requested = false;
+    for (const TraceEvent& event : events) {
+      if (!event.bus) continue;
+      const BusRecord& record = *event.bus;
+      if (record.call == BusRecord::Call::kSendSub && record.bytes.size() >= 2) {
+        reg = record.bytes[1];
+        requested = record.direction == 0 && record.status == 0;
+      } else if (requested && record.call == BusRecord::Call::kSend) {
+        if (record.status == 0 && !record.bytes.empty()) writes.emplace_back(reg, record.bytes[0]);
+        requested = false;
+      }
+    }
+    return writes;
+  }
+  // Registers requested for reading, in order.
+  std::vector<std::uint8_t> Reads() const {
+    std::vector<std::uint8_t> reads;
+    for (const TraceEvent& event : events) {
+      if (event.bus && event.bus->call == BusRecord::Call::kSendSub && event.bus->direction == 1 &&
+          event.bus->bytes.size() >= 2) {
+        reads.push_back(event.bus->bytes[1]);
+      }
+    }
+    return reads;
+  }
+  // The milliseconds of every pause, added up.
+  int Pauses() const {
+    int total = 0;
+    for (const TraceEvent& event : events) {
+      if (!event.bus && event.line.rfind("pause ", 0) == 0)
+        total += std::stoi(event.line.substr(6));
+    }
+    return total;
+  }
+  // Anything sent towards the camera at all (requests included).
+  bool Silent() const {
+    for (const TraceEvent& event : events) {
+      if (event.bus && event.bus->call == BusRecord::Call::kInit) return false;
+    }
+    return true;
+  }
+  void Clear() { events.clear(); }
+
+  std::vector<TraceEvent> events;
+  SimulatedCamera* sim = nullptr;
+  std::shared_ptr<BusTrace> trace;
+  std::unique_ptr<Adapter> adapter;
+  RecordingSink sink;
+  RegisterCache cache;
+  std::unique_ptr<CameraLink> link;
+  std::unique_ptr<RegisterSlots> slots;
+};
+
+// Every readable register of the map, in map order: what one full read of the camera asks for.
+inline std::vector<std::uint8_t> FullRead() {
+  std::vector<std::uint8_t> reads;
+  for (const RegisterDescriptor& row : kRegisterMap) {
+    if (row.readable != 0) reads.push_back(row.register_address);
+  }
+  return reads;
+}
+
+}  // namespace brelin::camera::testing
