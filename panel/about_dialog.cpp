@@ -4,9 +4,14 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "brelin_version.h"
 #include "panel/app_resources.h"
 #include "panel/dialog_units.h"
 #include "panel/layout.h"
+
+QString CAboutDlg::AboutSecondLine(const QString& adapter_name) {
+  return QStringLiteral("Release %1, %2").arg(QString::fromLatin1(brelin::kVersion), adapter_name);
+}
 
 CAboutDlg::CAboutDlg(const QString& adapter_name, QWidget* parent) : QDialog(parent) {
   setWindowTitle(QString::fromUtf8(brelin::kAboutCaption));
@@ -31,10 +36,11 @@ CAboutDlg::CAboutDlg(const QString& adapter_name, QWidget* parent) : QDialog(par
   adapter->setObjectName(QStringLiteral("adapter"));
   adapter->setTextFormat(Qt::PlainText);
   adapter->setGeometry(units.Rect(42, 26, 114, 8));
-  // A bus named by its kernel driver can be longer than the line; the tip keeps the whole name.
-  adapter->setText(
-      adapter->fontMetrics().elidedText(adapter_name, Qt::ElideRight, adapter->width()));
-  adapter->setToolTip(adapter_name);
+  // The first line is the window's fixed text; the release the program really is comes here, with
+  // the bus. A bus named by its kernel driver can be longer than the line; the tip keeps it whole.
+  const QString line = AboutSecondLine(adapter_name);
+  adapter->setText(adapter->fontMetrics().elidedText(line, Qt::ElideRight, adapter->width()));
+  adapter->setToolTip(line);
 
   auto* ok = new QPushButton(tr("OK"), this);
   ok->setObjectName(QStringLiteral("1"));

@@ -1,5 +1,8 @@
-// Start-up: the adapter from the environment, the trace, the cache, and the modal dialog.
+// Start-up: the adapter from the command line or the environment, the trace, the cache, and the
+// modal dialog.
 #include "panel/app.h"
+
+#include <iostream>
 
 #include "link/camera_link.h"
 #include "link/register_map.h"
@@ -12,7 +15,7 @@
 CMyBrelin_ControllerApp::CMyBrelin_ControllerApp(int& argc, char** argv)
     : QApplication(argc, argv) {}
 
-int CMyBrelin_ControllerApp::Run() {
+int CMyBrelin_ControllerApp::Run(const brelin::StartOptions& options) {
   // Named as a per-user settings store, but nothing is ever read or written there.
   setOrganizationName(QStringLiteral("Local AppWizard-Generated Applications"));
   // Ties the window to the installed desktop entry, so the desktop shows the entry's icon and name.
@@ -20,9 +23,17 @@ int CMyBrelin_ControllerApp::Run() {
   // Message boxes and the About box show the program's icon too.
   setWindowIcon(brelin::ApplicationIcon());
 
-  std::shared_ptr<brelin::BusTrace> trace = brelin::OpenTraceFromEnvironment();
+  const std::string device = options.device.value_or(brelin::DeviceFromEnvironment());
+  if (device == brelin::kSimulatedDevice) {
+    // Settings shown are then the simulation's, not a camera's: say so where a user looks first.
+    std::cerr << "brelin-controller: talking to the simulated camera, not a board; choose a board "
+                 "with --device /dev/i2c-N or --device auto (or BRELIN_I2C_DEVICE)"
+              << std::endl;
+  }
+  std::shared_ptr<brelin::BusTrace> trace =
+      brelin::OpenTrace(options.trace.value_or(brelin::TracePathFromEnvironment()));
   std::unique_ptr<brelin::Adapter> adapter =
-      brelin::TraceAdapter(brelin::OpenAdapterFromEnvironment(), trace);
+      brelin::TraceAdapter(brelin::OpenAdapter(device), trace);
   brelin::MessageBoxSink boxes;
   std::unique_ptr<brelin::MessageSink> sink = brelin::TraceMessages(boxes, trace);
   brelin::RegisterCache cache;

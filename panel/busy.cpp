@@ -7,7 +7,9 @@
 #include <QCursor>
 #include <QEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -42,6 +44,41 @@ bool IsUserInput(QEvent::Type type) {
   }
 }
 
+// What the window system delivers comes to a window's QWindow first, which hands it on to the
+// widget under the mouse or with the focus: the top-level widget of such a window.
+QWidget* WidgetOfWindow(QObject* object) {
+  if (!object->isWindowType()) return nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (static_cast<QObject*>(top->windowHandle()) == object) return top;
+  }
+  return nullptr;
+}
+
+// Runs what waits in the queues now. One pass of the event loop may only move the window
+// system's events into Qt's own queue, and a nested pass skips events posted before the pass
+// that is running: so the posted events first, then passes until nothing is left.
+void RunWaitingEvents() {
+  constexpr int kAtMostMs = 20;
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents(QEventLoop::AllEvents, kAtMostMs);
+}
+
+// The event to deliver in place of one held back.
+std::unique_ptr<QEvent> Replica(const QEvent* event) {
+  if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    // A new key event rather than a copy: a key that does not come straight from the window
+    // system asks the shortcuts when it is delivered (its own shortcut query was answered above).
+    auto replica = std::make_unique<QKeyEvent>(
+        key->type(), key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
+        key->nativeModifiers(), key->text(), key->isAutoRepeat(), key->count(), key->device());
+    replica->setTimestamp(key->timestamp());
+    return replica;
+  }
+  // A copy keeps where the event came from: a click from the window system still gives focus.
+  return std::unique_ptr<QEvent>(event->clone());
+}
+
 }  // namespace
 
 InputGate::InputGate(QWidget* guarded) : QObject(guarded), guarded_(guarded) {
@@ -50,24 +87,51 @@ InputGate::InputGate(QWidget* guarded) : QObject(guarded), guarded_(guarded) {
 
 InputGate::~InputGate() {
   if (qApp != nullptr) qApp->removeEventFilter(this);
-  if (depth_ > 0) QApplication::restoreOverrideCursor();
+  if (operating_) QApplication::restoreOverrideCursor();
 }
 
-void InputGate::Enter() {
-  if (depth_++ == 0) QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+void InputGate::Enter() { ++depth_; }
+
+void InputGate::OperationStep() {
+  if (depth_ == 0 || operating_) return;
+  operating_ = true;
+  QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  // Input waiting now was given before the operation: take it out of the queue, so that neither
+  // the operation's pauses nor its end drop it.
+  holding_ = true;
+  QPointer<InputGate> alive(this);
+  RunWaitingEvents();
+  if (alive == nullptr) return;
+  holding_ = false;
 }
 
 void InputGate::Leave() {
   if (depth_ == 0) return;
-  if (depth_ == 1) {
+  if (depth_ == 1 && operating_) {
     // Input that came while no pause was taking events (bus time, short pauses, a search over an
     // empty bus) still waits in the queue; run through it while still busy, so it is dropped here
     // and not handled as soon as the operation has ended.
     QPointer<InputGate> alive(this);
-    QCoreApplication::processEvents();
+    RunWaitingEvents();
     if (alive == nullptr) return;
   }
-  if (--depth_ == 0) QApplication::restoreOverrideCursor();
+  if (--depth_ > 0) return;
+  if (operating_) {
+    operating_ = false;
+    QApplication::restoreOverrideCursor();
+  }
+  DeliverHeld();
+}
+
+void InputGate::DeliverHeld() {
+  // Posted, so each reaches its window or control once this handler has returned, in order and
+  // ahead of anything the window system brings later.
+  std::vector<HeldInput> held;
+  held.swap(held_);
+  for (HeldInput& input : held) {
+    if (input.receiver != nullptr)
+      QCoreApplication::postEvent(input.receiver, input.event.release());
+  }
 }
 
 bool InputGate::Guards(QObject* watched) const {
@@ -85,8 +149,42 @@ bool InputGate::Guards(QObject* watched) const {
   return false;
 }
 
+bool InputGate::Hold(QObject* watched, QEvent* event) {
+  // Taken where it first arrives, at the window, so that it is handed to whichever control has
+  // the focus or lies under the mouse when it is delivered (a Tab before the keys moves them on).
+  QWidget* window = WidgetOfWindow(watched);
+  if (!Guards(window != nullptr ? window : watched)) return false;
+  switch (event->type()) {
+    case QEvent::ShortcutOverride:
+      // As far as the shortcut map knows the focus widget takes the key; the key press that
+      // follows is held, and asks the shortcuts again when it is delivered.
+      event->accept();
+      return true;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+      // A drag waits for its answer at once and cannot be delivered later: refused.
+      event->ignore();
+      ++dropped_;
+      return true;
+    case QEvent::Close:
+      event->ignore();
+      break;
+    default:
+      break;
+  }
+  held_.push_back({watched, Replica(event)});
+  return true;
+}
+
 bool InputGate::eventFilter(QObject* watched, QEvent* event) {
-  if (depth_ == 0 || !IsUserInput(event->type()) || !Guards(watched)) return false;
+  if (!operating_) return false;
+  if (holding_) {
+    // Mouse moves too, so that a drag given before the operation is delivered as a drag.
+    if (!IsUserInput(event->type()) && event->type() != QEvent::MouseMove) return false;
+    return Hold(watched, event);
+  }
+  if (!IsUserInput(event->type()) || !Guards(watched)) return false;
   switch (event->type()) {
     case QEvent::ShortcutOverride:
       // Taken by the focus widget as far as the shortcut map knows, so no shortcut fires; the key

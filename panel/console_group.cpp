@@ -5,112 +5,103 @@
 #include <QLineEdit>
 
 #include "link/camera_link.h"
-#include "panel/dialog.h"
+#include "panel/data_exchange.h"
 #include "panel/hex_field.h"
 
 namespace brelin {
 namespace {
 
-constexpr int kDeviceField = 1038;
-constexpr int kRegisterField = 1039;
-constexpr int kDataField = 1040;
-constexpr int kRegisterPlus = 1041;
-constexpr int kRegisterMinus = 1042;
-constexpr int kDataPlus = 1043;
-constexpr int kDataMinus = 1044;
-constexpr int kReadBox = 1045;
-constexpr int kSendButton = 1046;
-
 constexpr int kConsoleDigits = 2;
-constexpr int kAfterTransferMs = 100;
+constexpr int kAfterTransferMs = kConsoleTransferMs;
 
 }  // namespace
 
-ConsoleGroup::ConsoleGroup(CMyBrelin_ControllerDlg& dialog) : dialog_(dialog) {
-  for (int field : {kDeviceField, kRegisterField, kDataField}) {
-    dialog_.SetChangeRule(field, [this, field] { FieldChanged(field); });
+ConsoleGroup::ConsoleGroup(DataExchange& panel) : panel_(panel) {
+  for (int field : {kConsoleDeviceField, kConsoleRegisterField, kConsoleDataField}) {
+    panel_.SetChangeRule(field, [this, field] { FieldChanged(field); });
   }
-  dialog_.SetClickRule(kRegisterPlus, [this] { StepRegister(+1); });
-  dialog_.SetClickRule(kRegisterMinus, [this] { StepRegister(-1); });
-  dialog_.SetClickRule(kDataPlus, [this] { Step(kDataField, +1); });
-  dialog_.SetClickRule(kDataMinus, [this] { Step(kDataField, -1); });
-  dialog_.SetClickRule(kReadBox, [this] { ReadSwitch(); });
-  dialog_.SetClickRule(kSendButton, [this] { Send(); });
+  panel_.SetClickRule(kConsoleRegisterPlusButton, [this] { StepRegister(+1); });
+  panel_.SetClickRule(kConsoleRegisterMinusButton, [this] { StepRegister(-1); });
+  panel_.SetClickRule(kConsoleDataPlusButton, [this] { Step(kConsoleDataField, +1); });
+  panel_.SetClickRule(kConsoleDataMinusButton, [this] { Step(kConsoleDataField, -1); });
+  panel_.SetClickRule(kConsoleReadBox, [this] { ReadSwitch(); });
+  panel_.SetClickRule(kConsoleSendButton, [this] { Send(); });
 }
 
 void ConsoleGroup::Defaults() {
-  dialog_.SetBoundText(kDeviceField, QStringLiteral("31"));
-  dialog_.SetBoundText(kRegisterField, QStringLiteral("04"));
-  dialog_.SetBoundText(kDataField, QStringLiteral("xx"));
-  dialog_.SetBoundCheck(kReadBox, 1);
+  panel_.SetBoundText(kConsoleDeviceField, FormatHex(kConsoleFirstByte, kConsoleDigits));
+  panel_.SetBoundText(kConsoleRegisterField, QStringLiteral("04"));
+  panel_.SetBoundText(kConsoleDataField, QStringLiteral("xx"));
+  panel_.SetBoundCheck(kConsoleReadBox, 1);
 }
 
 void ConsoleGroup::FieldChanged(int field) {
-  dialog_.LimitTyping(field, kConsoleDigits);
-  const QString text = dialog_.Edit(field)->text();
+  panel_.LimitTyping(field, kConsoleDigits);
+  const QString text = panel_.Edit(field)->text();
   // Half-typed: the console keeps working with the last complete byte.
   if (text.size() != kConsoleDigits) return;
   if (ParseHexText(text, kConsoleDigits)) {
-    dialog_.SetBoundText(field, text);
+    panel_.SetBoundText(field, text);
   } else {
-    dialog_.SetBoundText(field, QString());
-    dialog_.Push();
+    panel_.SetBoundText(field, QString());
+    panel_.Push();
   }
 }
 
 bool ConsoleGroup::Step(int field, int step) {
-  const unsigned value = ConsoleByte(dialog_.BoundText(field));
+  const unsigned value = ConsoleByte(panel_.BoundText(field));
   if ((step > 0 && value >= 0xFF) || (step < 0 && value == 0)) return false;
-  dialog_.SetBoundText(
+  panel_.SetBoundText(
       field, FormatHex(static_cast<unsigned>(static_cast<int>(value) + step), kConsoleDigits));
-  dialog_.Push();
+  panel_.Push();
   return true;
 }
 
 void ConsoleGroup::StepRegister(int step) {
-  if (Step(kRegisterField, step) && dialog_.BoundCheck(kReadBox) != 0) Send();
+  if (Step(kConsoleRegisterField, step) && panel_.BoundCheck(kConsoleReadBox) != 0) Send();
 }
 
 void ConsoleGroup::ReadSwitch() {
-  const bool read = dialog_.CheckBox(kReadBox)->isChecked();
-  dialog_.SetBoundCheck(kReadBox, read ? 1 : 0);
-  std::uint8_t device = ConsoleByte(dialog_.BoundText(kDeviceField));
-  device = read ? (device | 0x01) : (device & 0xFE);
-  dialog_.SetBoundText(kDeviceField, FormatHex(device, kConsoleDigits));
-  dialog_.Push();
+  const bool read = panel_.CheckBox(kConsoleReadBox)->isChecked();
+  panel_.SetBoundCheck(kConsoleReadBox, read ? 1 : 0);
+  std::uint8_t device = ConsoleByte(panel_.BoundText(kConsoleDeviceField));
+  device = read ? (device | kReadBit) : (device & ~kReadBit);
+  panel_.SetBoundText(kConsoleDeviceField, FormatHex(device, kConsoleDigits));
+  panel_.Push();
 }
 
 void ConsoleGroup::Send() {
-  if (dialog_.BoundText(kDeviceField).isEmpty() || dialog_.BoundText(kRegisterField).isEmpty()) {
+  if (panel_.BoundText(kConsoleDeviceField).isEmpty() ||
+      panel_.BoundText(kConsoleRegisterField).isEmpty()) {
     return;
   }
   // Taken now: the read path's pull may change the texts before the transaction.
-  const std::uint8_t device = ConsoleByte(dialog_.BoundText(kDeviceField));
-  const std::uint8_t reg = ConsoleByte(dialog_.BoundText(kRegisterField));
-  CameraLink& link = dialog_.link();
+  const std::uint8_t device = ConsoleByte(panel_.BoundText(kConsoleDeviceField));
+  const std::uint8_t reg = ConsoleByte(panel_.BoundText(kConsoleRegisterField));
+  CameraLink& link = panel_.link();
 
-  if (dialog_.BoundCheck(kReadBox) == 0 && (device & 0x01) == 0) {
-    if (dialog_.BoundText(kDataField).isEmpty()) return;
-    const std::uint8_t data = ConsoleByte(dialog_.BoundText(kDataField));
+  if (panel_.BoundCheck(kConsoleReadBox) == 0 && (device & kReadBit) == 0) {
+    if (panel_.BoundText(kConsoleDataField).isEmpty()) return;
+    const std::uint8_t data = ConsoleByte(panel_.BoundText(kConsoleDataField));
     if (link.WriteCameraRegister(device, reg, data) == 0) link.Pause(kAfterTransferMs);
     return;
   }
 
-  dialog_.Pull();
-  if (dialog_.BoundCheck(kReadBox) == 0) {
+  panel_.Pull();
+  if (panel_.BoundCheck(kConsoleReadBox) == 0) {
     // An odd device byte asked for a read: the console stays in read mode from now on.
-    dialog_.CheckBox(kReadBox)->setChecked(true);
+    panel_.CheckBox(kConsoleReadBox)->setChecked(true);
     ReadSwitch();
   }
   // The console's own byte: what it reads never reaches the register cache.
   std::uint8_t value = 0;
   if (link.ReadCameraRegister(device, reg, value) != 0) {
-    dialog_.SetBoundText(kDataField, QString());
+    panel_.SetBoundText(kConsoleDataField, QString());
   } else {
     link.Pause(kAfterTransferMs);
-    dialog_.SetBoundText(kDataField, FormatHex(value, kConsoleDigits));
+    panel_.SetBoundText(kConsoleDataField, FormatHex(value, kConsoleDigits));
   }
-  dialog_.Push();
+  panel_.Push();
 }
 
 }  // namespace brelin

@@ -1,14 +1,14 @@
 // The "I2C Control" group: a raw register console.
 #pragma once
 
-class CMyBrelin_ControllerDlg;
-
 namespace brelin {
+
+class DataExchange;
 
 class ConsoleGroup {
  public:
   // Installs the group's rules in the dialog.
-  explicit ConsoleGroup(CMyBrelin_ControllerDlg& dialog);
+  explicit ConsoleGroup(DataExchange& panel);
 
   // Device byte 31, register 04, data xx, Read checked: set at every refresh.
   void Defaults();
@@ -21,7 +21,7 @@ class ConsoleGroup {
   void ReadSwitch();
   void Send();
 
-  CMyBrelin_ControllerDlg& dialog_;
+  DataExchange& panel_;
 };
 
 }  // namespace brelin

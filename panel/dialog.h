@@ -1,26 +1,21 @@
-// The main dialog: its controls from the layout table, data exchange, event routing and refresh.
+// The main dialog: the window around its controls, their data exchange and the control groups.
 #pragma once
 
 #include <QDialog>
 #include <QIcon>
 #include <QString>
-#include <functional>
-#include <map>
 #include <memory>
 
 #include "link/camera_link.h"
 #include "link/register_map.h"
 #include "panel/busy.h"
+#include "panel/control_ids.h"
+#include "panel/data_exchange.h"
 
-class QCheckBox;
-class QLineEdit;
 class QMenu;
-class QPushButton;
-class QSlider;
 
 namespace brelin {
 
-class CloseUpComboBox;
 class GainGroup;
 class ShutterGroup;
 class WhiteBalanceGroup;
@@ -30,13 +25,12 @@ class ConsoleGroup;
 
 }  // namespace brelin
 
-class CMyBrelin_ControllerDlg : public QDialog {
+// The main window: builds its controls (control_factory), owns their data exchange and rules
+// (DataExchange, which is all the control groups see), runs the refresh (refresh.cpp), and keeps
+// the window's own business: its menu, keys, the About box.
+class CMyBrelin_ControllerDlg : public QDialog, public brelin::DataExchange {
   Q_OBJECT
  public:
-  using Rule = std::function<void()>;
-  using WriteAction = std::function<void(unsigned value)>;
-  using SliderRule = std::function<void(int position)>;
-
   // adapter_name: one line for the About box on what the panel talks to.
   CMyBrelin_ControllerDlg(brelin::RegisterSlots& slots, QString adapter_name,
                           QWidget* parent = nullptr);
@@ -45,54 +39,14 @@ class CMyBrelin_ControllerDlg : public QDialog {
   // Initialises (pause, defaults, first refresh) and only then shows the window and runs it.
   int DoModal();
   void InitDialog();
-  void RefreshFromCamera();
+  void RefreshFromCamera() override;
 
-  // Controls by dialog ID; null for an ID of another kind.
-  QWidget* Control(int id) const;
-  QLineEdit* Edit(int id) const;
-  QSlider* Slider(int id) const;
-  brelin::CloseUpComboBox* Combo(int id) const;
-  QCheckBox* CheckBox(int id) const;
-  QPushButton* Button(int id) const;
-  void SetEnabled(int id, bool enabled);
-  void SetShown(int id, bool shown);
-  // Sets a slider's position from the camera; a value outside its range stops at the nearer end.
-  void SetSliderPosition(int id, int position);
-  // Shows a camera value in a hex entry field (as its bound text) and on its paired slider, whose
-  // range is the field's own; the field shows the true value even where the thumb stops at an end.
-  void ShowHexField(int field, unsigned value);
-
-  // Data exchange.
-  QString BoundText(int id) const;
-  void SetBoundText(int id, const QString& text);
-  int BoundCheck(int id) const;
-  void SetBoundCheck(int id, int state);
-  void Push();
-  void Pull();
-  bool pushing() const { return pushing_; }
-  // Sets the field's shown text and runs its change rule before returning, also when the field
-  // already shows that text.
-  void SetTextDirect(int id, const QString& text);
-
-  // The rules of the control groups.
-  void SetClickRule(int id, Rule rule);
-  void SetCloseUpRule(int id, Rule rule);
-  void SetChangeRule(int id, Rule rule);
-  void SetWriteAction(int field, WriteAction action);
-  void SetSliderRule(int slider, SliderRule rule);
-  // Limits typing to `characters` without cutting a text that is already longer.
-  void LimitTyping(int id, int characters);
-
-  // The change rule every hex entry field runs.
-  void HexFieldChanged(int field);
-  // What a released slider thumb does.
-  void SliderReleased(int slider, int position);
-
-  brelin::RegisterSlots& slots() { return slots_; }
-  brelin::CameraLink& link() { return slots_.link(); }
-  brelin::InputGate& gate() { return *gate_; }
   QMenu* SystemMenu() const { return system_menu_; }
+  // The widget the controls lie on, at the layout's size (inside a scroll area of the window).
+  QWidget* client() const { return client_; }
   void ShowAbout();
+  // Opens the window menu at the focused control (Shift+F10, the Menu key).
+  void ShowSystemMenuAtFocus();
 
  public Q_SLOTS:
   void accept() override;
@@ -100,30 +54,16 @@ class CMyBrelin_ControllerDlg : public QDialog {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void BuildControls();
-  void ConnectControl(int id);
-  void RunRule(const std::map<int, Rule>& rules, int id);
-  void TextChanged(int id);
   // Whether a widget is one of the layout's controls, or lies inside one.
   bool IsControl(const QWidget* widget) const;
 
   brelin::RegisterSlots& slots_;
   QString adapter_name_;
   QIcon icon_;
-  std::map<int, QWidget*> controls_;
-  std::map<int, QString> bound_text_;
-  std::map<int, int> bound_check_;
-  std::map<int, Rule> click_rules_;
-  std::map<int, Rule> close_up_rules_;
-  std::map<int, Rule> change_rules_;
-  std::map<int, WriteAction> write_actions_;
-  std::map<int, SliderRule> slider_rules_;
-  bool pushing_ = false;
-  // Non-zero while the dialog itself sets field texts, which no typing limit refuses.
-  int program_texts_ = 0;
-  brelin::InputGate* gate_ = nullptr;
+  QWidget* client_ = nullptr;
   QMenu* system_menu_ = nullptr;
 
   std::unique_ptr<brelin::GainGroup> gain_;

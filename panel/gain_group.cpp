@@ -5,66 +5,62 @@
 #include <QSlider>
 #include <cstdint>
 
+#include "camera/operations.h"
+#include "camera/settings.h"
 #include "link/register_map.h"
-#include "panel/dialog.h"
+#include "panel/data_exchange.h"
 #include "panel/hex_field.h"
 
 namespace brelin {
 namespace {
 
-// The camera knows only these two AGC bytes; of what it reports, bit 1 alone means fixed gain.
-constexpr std::uint8_t kAgcFixed = 0x2B;
-constexpr std::uint8_t kAgcAutomatic = 0x29;
-constexpr std::uint8_t kAgcFixedBit = 0x02;
-// Bit 8 of the fixed gain lives in bit 3 of the high register.
-constexpr std::uint8_t kGainBit8 = 0x08;
+using camera::Basis;
+using camera::Get;
+using camera::Id;
 
 }  // namespace
 
-GainGroup::GainGroup(CMyBrelin_ControllerDlg& dialog) : dialog_(dialog) {
-  dialog_.SetClickRule(1000, [this] {
-    const bool fixed = dialog_.CheckBox(1000)->isChecked();
-    dialog_.SetBoundCheck(1000, fixed ? 1 : 0);
+GainGroup::GainGroup(DataExchange& panel) : panel_(panel) {
+  panel_.SetClickRule(kAgcFixedBox, [this] {
+    const bool fixed = panel_.CheckBox(kAgcFixedBox)->isChecked();
+    panel_.SetBoundCheck(kAgcFixedBox, fixed ? 1 : 0);
     ShowMode(fixed);
-    dialog_.slots().WriteSlot(AgcControl, fixed ? kAgcFixed : kAgcAutomatic);
+    camera::WriteSetting(panel_.slots(), Get(Id::kAgc), fixed ? 1 : 0, Basis::kCache);
   });
-  dialog_.SetWriteAction(1002, [this](unsigned value) {
-    // The high bit goes out even when the low byte failed: a register that answers still takes
-    // its part of the new gain.
-    dialog_.slots().WriteSlot(FixedGainLow, static_cast<std::uint8_t>(value & 0xFF));
-    dialog_.slots().WriteSlot(FixedGainHigh, static_cast<std::uint8_t>((value >> 5) & kGainBit8));
+  // Both gain registers go out even when the low byte failed: a register that answers still
+  // takes its part of the new gain.
+  panel_.SetWriteAction(kAgcGainField, [this](unsigned value) {
+    camera::WriteSetting(panel_.slots(), Get(Id::kAgcGain), value, Basis::kCache);
   });
-  dialog_.SetWriteAction(1005, [this](unsigned value) {
-    dialog_.slots().WriteSlot(AgcLowerLimit, static_cast<std::uint8_t>(value));
+  panel_.SetWriteAction(kAgcLowerField, [this](unsigned value) {
+    camera::WriteSetting(panel_.slots(), Get(Id::kAgcLower), value, Basis::kCache);
   });
-  dialog_.SetWriteAction(1007, [this](unsigned value) {
-    dialog_.slots().WriteSlot(AgcUpperLimit, static_cast<std::uint8_t>(value));
+  panel_.SetWriteAction(kAgcUpperField, [this](unsigned value) {
+    camera::WriteSetting(panel_.slots(), Get(Id::kAgcUpper), value, Basis::kCache);
   });
 }
 
 void GainGroup::ShowMode(bool fixed) {
   // With a fixed gain the limits mean nothing to the camera; without one, the gain means nothing.
-  dialog_.SetEnabled(1002, fixed);
-  dialog_.SetShown(1001, fixed);
-  dialog_.SetEnabled(1005, !fixed);
-  dialog_.SetShown(1004, !fixed);
-  dialog_.SetEnabled(1007, !fixed);
-  dialog_.SetShown(1006, !fixed);
+  panel_.SetEnabled(kAgcGainField, fixed);
+  panel_.SetShown(kAgcGainSlider, fixed);
+  panel_.SetEnabled(kAgcLowerField, !fixed);
+  panel_.SetShown(kAgcLowerSlider, !fixed);
+  panel_.SetEnabled(kAgcUpperField, !fixed);
+  panel_.SetShown(kAgcUpperSlider, !fixed);
 }
 
 void GainGroup::Display() {
-  const RegisterSlots& slots = dialog_.slots();
-  const bool fixed = (slots.GetSlot(AgcControl) & kAgcFixedBit) != 0;
-  dialog_.CheckBox(1000)->setChecked(fixed);
-  dialog_.SetBoundCheck(1000, fixed ? 1 : 0);
+  const RegisterSlots& slots = panel_.slots();
+  const bool fixed = camera::ValueFromCache(slots, Get(Id::kAgc)) != 0;
+  panel_.CheckBox(kAgcFixedBox)->setChecked(fixed);
+  panel_.SetBoundCheck(kAgcFixedBox, fixed ? 1 : 0);
   ShowMode(fixed);
 
-  const unsigned gain =
-      slots.GetSlot(FixedGainLow) + (slots.GetSlot(FixedGainHigh) & kGainBit8) * 32u;
-  dialog_.ShowHexField(1002, gain);
-  dialog_.ShowHexField(1005, slots.GetSlot(AgcLowerLimit));
+  panel_.ShowHexField(kAgcGainField, camera::ValueFromCache(slots, Get(Id::kAgcGain)));
+  panel_.ShowHexField(kAgcLowerField, camera::ValueFromCache(slots, Get(Id::kAgcLower)));
   // An upper limit outside the slider's range still shows its own digits in the field.
-  dialog_.ShowHexField(1007, slots.GetSlot(AgcUpperLimit));
+  panel_.ShowHexField(kAgcUpperField, camera::ValueFromCache(slots, Get(Id::kAgcUpper)));
 }
 
 }  // namespace brelin

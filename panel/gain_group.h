@@ -1,14 +1,14 @@
 // The "Gain control" group: AGC fixed, the fixed gain and the two gain limits.
 #pragma once
 
-class CMyBrelin_ControllerDlg;
-
 namespace brelin {
+
+class DataExchange;
 
 class GainGroup {
  public:
   // Installs the group's rules in the dialog.
-  explicit GainGroup(CMyBrelin_ControllerDlg& dialog);
+  explicit GainGroup(DataExchange& panel);
 
   // Shows the cached AGC mode, fixed gain and limits; writes nothing.
   void Display();
@@ -17,7 +17,7 @@ class GainGroup {
   // Enables what fixed gain (or automatic gain within limits) uses; hides the other sliders.
   void ShowMode(bool fixed);
 
-  CMyBrelin_ControllerDlg& dialog_;
+  DataExchange& panel_;
 };
 
 }  // namespace brelin

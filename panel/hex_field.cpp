@@ -1,27 +1,52 @@
-// The tables of the hex entry fields and of the slider dispatch, and the change rule's checks.
+// The table of the hex entry fields with their sliders, and the change rule's checks.
 #include "panel/hex_field.h"
 
-#include "panel/layout.h"
+#include "link/camera_link.h"
 
 namespace brelin {
 namespace {
 
+using camera::Id;
+
+// The row of a field that shows `id`: the setting's digits and range, which the change rule
+// clamps into and the slider covers.
+constexpr HexFieldRow ShowsSetting(Id id, HexFieldRow row) {
+  const camera::Setting& setting = camera::Get(id);
+  row.setting = &setting;
+  row.digits = setting.digits;
+  row.minimum = setting.minimum;
+  row.maximum = setting.maximum;
+  return row;
+}
+
 constexpr HexFieldRow kHexFields[] = {
-    {1002, 3, 0x000, 0x1FF, 1001}, {1005, 2, 0x00, 0xFF, 1004}, {1007, 2, 0x62, 0x90, 1006},
-    {1012, 2, 0x00, 0x32, 1011},   {1016, 2, 0x00, 0xFF, 1014}, {1017, 2, 0x00, 0xFF, 1015},
-    {1024, 2, 0x00, 0x40, 1019},   {1048, 2, 0x00, 0xFF, 1036}, {1054, 2, 0x00, 0xFF, 1049},
-    {1028, 2, 0x00, 0x1F, 1027},   {1057, 2, 0x62, 0x90, 1003}, {1059, 2, 0x62, 0x90, 1058},
-    {1065, 1, 0x0, 0xF, 1064},     {1061, 1, 0x0, 0xF, 1060},   {1067, 2, 0x00, 0x1F, 1066},
-    {1053, 2, 0x00, 0xFC, kNoId},
+    ShowsSetting(Id::kAgcGain, {.field = kAgcGainField, .slider = kAgcGainSlider}),
+    ShowsSetting(Id::kAgcLower, {.field = kAgcLowerField, .slider = kAgcLowerSlider}),
+    ShowsSetting(Id::kAgcUpper, {.field = kAgcUpperField, .slider = kAgcUpperSlider}),
+    ShowsSetting(Id::kShutterMax, {.field = kShutterMaxField, .slider = kShutterMaxSlider}),
+    ShowsSetting(Id::kAexTarget, {.field = kAexTargetField, .slider = kAexTargetSlider}),
+    ShowsSetting(Id::kAexTargetBlc, {.field = kAexTargetBlcField, .slider = kAexTargetBlcSlider}),
+    ShowsSetting(Id::kAwbWeight, {.field = kAwbWeightField, .slider = kAwbWeightSlider}),
+    // The two gain fields edit the gain pair of the current white-balance mode (wb-red-1 ..
+    // wb-blue-3, all of one range); their fields repaint at once after a released slider.
+    ShowsSetting(Id::kWbRed1, {.field = kRedGainField, .slider = kRedGainSlider, .repaint = true}),
+    ShowsSetting(Id::kWbBlue1,
+                 {.field = kBlueGainField, .slider = kBlueGainSlider, .repaint = true}),
+    ShowsSetting(Id::kSharpness, {.field = kSharpnessField, .slider = kSharpnessSlider}),
+    ShowsSetting(Id::kD2nLevel, {.field = kD2nLevelField, .slider = kD2nLevelSlider}),
+    ShowsSetting(Id::kN2dLevel, {.field = kN2dLevelField, .slider = kN2dLevelSlider}),
+    ShowsSetting(Id::kD2nDelay, {.field = kD2nDelayField, .slider = kD2nDelaySlider}),
+    ShowsSetting(Id::kN2dDelay, {.field = kN2dDelayField, .slider = kN2dDelaySlider}),
+    ShowsSetting(Id::kBrightness, {.field = kBrightnessField, .slider = kBrightnessSlider}),
+    // No setting of the camera: the bus address the panel talks to, one the search may find.
+    {.field = kBusAddressField, .digits = 2, .minimum = 0x00, .maximum = kLastProbeAddress},
 };
 
-// The window sliders 1020..1023 pair with read-only fields and write the window register
-// themselves; the white-balance group handles them.
-constexpr SliderRow kSliders[] = {
-    {1001, 1002, 3}, {1004, 1005, 2}, {1006, 1007, 2}, {1011, 1012, 2},       {1014, 1016, 2},
-    {1015, 1017, 2}, {1019, 1024, 2}, {1027, 1028, 2}, {1036, 1048, 2, true}, {1049, 1054, 2, true},
-    {1003, 1057, 2}, {1058, 1059, 2}, {1064, 1065, 1}, {1060, 1061, 1},       {1066, 1067, 2},
-    {1020, 1025, 2}, {1021, 1030, 2}, {1022, 1031, 2}, {1023, 1032, 2},
+constexpr WindowSliderRow kWindowSliders[] = {
+    {.slider = kAwbXSlider, .field = kAwbXField, .setting = &camera::Get(Id::kAwbX)},
+    {.slider = kAwbYSlider, .field = kAwbYField, .setting = &camera::Get(Id::kAwbY)},
+    {.slider = kAwbWidthSlider, .field = kAwbWidthField, .setting = &camera::Get(Id::kAwbWidth)},
+    {.slider = kAwbHeightSlider, .field = kAwbHeightField, .setting = &camera::Get(Id::kAwbHeight)},
 };
 
 }  // namespace
@@ -54,10 +79,11 @@ const HexFieldRow* FindHexField(int field) {
   return nullptr;
 }
 
-std::span<const SliderRow> SliderDispatchTable() { return kSliders; }
+std::span<const WindowSliderRow> WindowSliders() { return kWindowSliders; }
 
-const SliderRow* FindSlider(int slider) {
-  for (const SliderRow& row : kSliders) {
+const HexFieldRow* FindHexFieldOfSlider(int slider) {
+  if (slider == kNoId) return nullptr;
+  for (const HexFieldRow& row : kHexFields) {
     if (row.slider == slider) return &row;
   }
   return nullptr;

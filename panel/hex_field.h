@@ -1,4 +1,4 @@
-// Hex entry fields: the change rule every numeric field runs, and the slider dispatch.
+// Hex entry fields: one row per field with its slider, and the checks of the change rule.
 #pragma once
 
 #include <QString>
@@ -6,27 +6,38 @@
 #include <optional>
 #include <span>
 
+#include "camera/settings.h"
+#include "panel/control_ids.h"
+
 namespace brelin {
 
+// A hex entry field and the slider paired with it. A field that shows a setting of the camera
+// takes its digits and range from the setting's row (see ShowsSetting in hex_field.cpp); a
+// released slider becomes the field's text with the field's digits.
 struct HexFieldRow {
   int field;
-  int digits;
-  unsigned minimum;
-  unsigned maximum;
-  int slider;  // kNoId: none
+  int slider = kNoId;
+  const camera::Setting* setting = nullptr;  // null for the bus-address field
+  int digits = 0;
+  unsigned minimum = 0;
+  unsigned maximum = 0;
+  bool repaint = false;  // the field is repainted at once after a released slider's rule has run
 };
 
-struct SliderRow {
+// An AWB window slider: no hex field of its own, but a read-only field that shows its position,
+// and a rule of the white-balance group that writes its two bits of the window register.
+struct WindowSliderRow {
   int slider;
   int field;
-  int digits;            // of the text the released position becomes
-  bool repaint = false;  // the field is repainted at once after its rule has run
+  const camera::Setting* setting;  // awb-x, awb-y, awb-width, awb-height
 };
 
 std::span<const HexFieldRow> HexFields();
+std::span<const WindowSliderRow> WindowSliders();
 const HexFieldRow* FindHexField(int field);
-std::span<const SliderRow> SliderDispatchTable();
-const SliderRow* FindSlider(int slider);
+// The row whose field the slider is paired with; null for the AWB window sliders, whose rule is
+// the white-balance group's own.
+const HexFieldRow* FindHexFieldOfSlider(int slider);
 
 // 0..15 for an ASCII hex digit (0-9, a-f, A-F); -1 for any other character, other Unicode
 // digits included.

@@ -4,29 +4,30 @@
 #include <cstdint>
 #include <string>
 
-class CMyBrelin_ControllerDlg;
+#include "camera/texts.h"
 
 namespace brelin {
 
-// "OK:%x" or "FAIL:%x" for the byte the camera leaves in its blemish register after a Start.
-std::string BlemishResultText(std::uint8_t result);
+class CameraLink;
+class DataExchange;
+
+// The result text of Start lives with the camera's other maintenance texts.
+using camera::BlemishResultText;
 
 class MaintenanceGroup {
  public:
   // Installs the group's rules in the dialog.
-  explicit MaintenanceGroup(CMyBrelin_ControllerDlg& dialog);
+  explicit MaintenanceGroup(DataExchange& panel);
 
  private:
   void StartBlemishCorrection();
   void ClearAll();
-  // Writes `command` to the system command register after the user has confirmed `question`;
+  // Runs `command` (save or load the defaults) after the user has confirmed `question`;
   // true when the camera took it.
-  bool ConfirmedCommand(const char* question, std::uint8_t command);
+  bool ConfirmedCommand(const char* question, std::uint8_t (*command)(CameraLink& link));
   void SearchBusAddress();
-  // True when a camera answers the probe at the 8-bit write address `address`.
-  bool Probe(std::uint8_t address);
 
-  CMyBrelin_ControllerDlg& dialog_;
+  DataExchange& panel_;
 };
 
 }  // namespace brelin

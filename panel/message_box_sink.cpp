@@ -34,6 +34,14 @@ void MessageBoxSink::ShowWarning(const std::string& text) {
   box.exec();
 }
 
+void MessageBoxSink::ShowWarningWithDetails(const std::string& text, const std::string& details) {
+  ArrowCursor arrow;
+  QMessageBox box(QMessageBox::Warning, Caption(), QString::fromStdString(text), QMessageBox::Ok,
+                  VisibleOrNull(parent_));
+  box.setDetailedText(QString::fromStdString(details));
+  box.exec();
+}
+
 bool MessageBoxSink::Confirm(const std::string& text) {
   ArrowCursor arrow;
   QMessageBox box(QMessageBox::Warning, Caption(), QString::fromStdString(text),

@@ -12,6 +12,7 @@ class MessageBoxSink : public MessageSink {
  public:
   void set_parent(QWidget* parent) { parent_ = parent; }
   void ShowWarning(const std::string& text) override;
+  void ShowWarningWithDetails(const std::string& text, const std::string& details) override;
   bool Confirm(const std::string& text) override;
 
  private:

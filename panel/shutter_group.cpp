@@ -4,75 +4,74 @@
 #include <QCheckBox>
 #include <QSlider>
 #include <cstdint>
-#include <iterator>
 
+#include "camera/operations.h"
+#include "camera/settings.h"
 #include "link/register_map.h"
 #include "panel/combo_box.h"
-#include "panel/dialog.h"
+#include "panel/data_exchange.h"
 #include "panel/hex_field.h"
 #include "panel/layout.h"
 
 namespace brelin {
 namespace {
 
-// The 4-bit shutter code each item of the shutter list writes, by item index. The camera's codes
-// 11, 12 and 13 have no item.
-constexpr std::uint8_t kShutterCodes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 14, 15};
-static_assert(std::size(kShutterCodes) == ComboItems(1009).size(),
-              "one shutter code for each item of the shutter list");
-constexpr int kAutoLimited = 11;
-constexpr int kAuto = 12;
+using camera::Basis;
+using camera::CodeOf;
+using camera::Get;
+using camera::Id;
+using camera::ItemIndex;
 
-// ShutterWbMode: mirror, shutter code and white-balance mode share the byte.
-constexpr std::uint8_t kMirrorBit = 0x80;
-constexpr std::uint8_t kShutterCodeBits = 0x78;
-constexpr int kShutterCodeShift = 3;
-// ShutterLimits: the minimum shutter in bit 7, the maximum shutter below it.
-constexpr std::uint8_t kMinimumShutterBit = 0x80;
-constexpr std::uint8_t kMaximumShutterBits = 0x7F;
+const camera::Setting& kShutter = Get(Id::kShutter);
+// The list items of the two automatic shutters.
+constexpr int kAutoLimited =
+    ItemIndex(Get(Id::kShutter), CodeOf(Get(Id::kShutter), "auto-limited"));
+constexpr int kAuto = ItemIndex(Get(Id::kShutter), CodeOf(Get(Id::kShutter), "auto"));
+constexpr unsigned kBlcOff = CodeOf(Get(Id::kBlc), "off");
 
-constexpr int kBlcItems = static_cast<int>(ComboItems(1013).size());
+// The code of the list's current item, or nothing while no item is chosen.
+bool ChosenCode(DataExchange& panel, int combo, const camera::Setting& setting, unsigned& code) {
+  const int index = panel.Combo(combo)->currentIndex();
+  if (index < 0) return false;
+  code = setting.items[static_cast<std::size_t>(index)].code;
+  return true;
+}
 
 }  // namespace
 
-ShutterGroup::ShutterGroup(CMyBrelin_ControllerDlg& dialog) : dialog_(dialog) {
-  dialog_.SetCloseUpRule(1009, [this] {
-    const int index = dialog_.Combo(1009)->currentIndex();
-    if (index < 0) return;
-    // The mirror and white-balance bits are other rules' business: keep what they wrote last.
-    const std::uint8_t kept = dialog_.slots().GetSlot(ShutterWbMode) & ~kShutterCodeBits;
-    ShowShutterChoice(index);
-    dialog_.slots().WriteSlot(
-        ShutterWbMode,
-        static_cast<std::uint8_t>(kept | (kShutterCodes[index] << kShutterCodeShift)));
+ShutterGroup::ShutterGroup(DataExchange& panel) : panel_(panel) {
+  // The bits the shutter, the limits and the mirror share their bytes with are other rules'
+  // business: each write keeps what they wrote last (the cache).
+  panel_.SetCloseUpRule(kShutterCombo, [this] {
+    unsigned code = 0;
+    if (!ChosenCode(panel_, kShutterCombo, kShutter, code)) return;
+    ShowShutterChoice(panel_.Combo(kShutterCombo)->currentIndex());
+    camera::WriteSetting(panel_.slots(), kShutter, code, Basis::kCache);
   });
-  dialog_.SetCloseUpRule(1010, [this] {
-    const int index = dialog_.Combo(1010)->currentIndex();
-    if (index < 0) return;
-    const std::uint8_t maximum = dialog_.slots().GetSlot(ShutterLimits) & kMaximumShutterBits;
-    dialog_.slots().WriteSlot(ShutterLimits, index == 1 ? maximum | kMinimumShutterBit : maximum);
+  panel_.SetCloseUpRule(kShutterMinCombo, [this] {
+    unsigned code = 0;
+    if (!ChosenCode(panel_, kShutterMinCombo, Get(Id::kShutterMin), code)) return;
+    camera::WriteSetting(panel_.slots(), Get(Id::kShutterMin), code, Basis::kCache);
   });
-  dialog_.SetWriteAction(1012, [this](unsigned value) {
-    const std::uint8_t minimum = dialog_.slots().GetSlot(ShutterLimits) & kMinimumShutterBit;
-    dialog_.slots().WriteSlot(ShutterLimits, static_cast<std::uint8_t>(minimum | value));
+  panel_.SetWriteAction(kShutterMaxField, [this](unsigned value) {
+    camera::WriteSetting(panel_.slots(), Get(Id::kShutterMax), value, Basis::kCache);
   });
-  dialog_.SetCloseUpRule(1013, [this] {
-    const int index = dialog_.Combo(1013)->currentIndex();
-    if (index < 0) return;
-    ShowBlcChoice(index);
-    dialog_.slots().WriteSlot(BlcMode, static_cast<std::uint8_t>(index));
+  panel_.SetCloseUpRule(kBlcCombo, [this] {
+    unsigned code = 0;
+    if (!ChosenCode(panel_, kBlcCombo, Get(Id::kBlc), code)) return;
+    ShowBlcChoice(static_cast<int>(code));
+    camera::WriteSetting(panel_.slots(), Get(Id::kBlc), code, Basis::kCache);
   });
-  dialog_.SetWriteAction(1016, [this](unsigned value) {
-    dialog_.slots().WriteSlot(AexTargetBlcOff, static_cast<std::uint8_t>(value));
+  panel_.SetWriteAction(kAexTargetField, [this](unsigned value) {
+    camera::WriteSetting(panel_.slots(), Get(Id::kAexTarget), value, Basis::kCache);
   });
-  dialog_.SetWriteAction(1017, [this](unsigned value) {
-    dialog_.slots().WriteSlot(AexTargetBlcOn, static_cast<std::uint8_t>(value));
+  panel_.SetWriteAction(kAexTargetBlcField, [this](unsigned value) {
+    camera::WriteSetting(panel_.slots(), Get(Id::kAexTargetBlc), value, Basis::kCache);
   });
-  dialog_.SetClickRule(1018, [this] {
-    const bool mirror = dialog_.CheckBox(1018)->isChecked();
-    dialog_.SetBoundCheck(1018, mirror ? 1 : 0);
-    const std::uint8_t kept = dialog_.slots().GetSlot(ShutterWbMode) & ~kMirrorBit;
-    dialog_.slots().WriteSlot(ShutterWbMode, mirror ? kept | kMirrorBit : kept);
+  panel_.SetClickRule(kMirrorBox, [this] {
+    const bool mirror = panel_.CheckBox(kMirrorBox)->isChecked();
+    panel_.SetBoundCheck(kMirrorBox, mirror ? 1 : 0);
+    camera::WriteSetting(panel_.slots(), Get(Id::kMirror), mirror ? 1 : 0, Basis::kCache);
   });
 }
 
@@ -80,48 +79,43 @@ void ShutterGroup::ShowShutterChoice(int index) {
   // The minimum shutter matters to both automatic modes, the maximum only to the limited one.
   const bool automatic = index == kAutoLimited || index == kAuto;
   const bool limited = index == kAutoLimited;
-  dialog_.SetEnabled(1010, automatic);
-  dialog_.SetEnabled(1012, limited);
-  dialog_.SetShown(1011, limited);
+  panel_.SetEnabled(kShutterMinCombo, automatic);
+  panel_.SetEnabled(kShutterMaxField, limited);
+  panel_.SetShown(kShutterMaxSlider, limited);
 }
 
 void ShutterGroup::ShowBlcChoice(int mode) {
   // The camera aims at one exposure target with backlight compensation off, the other with it on.
-  const bool off = mode == 0;
-  dialog_.SetEnabled(1016, off);
-  dialog_.SetShown(1014, off);
-  dialog_.SetEnabled(1017, !off);
-  dialog_.SetShown(1015, !off);
+  const bool off = mode == static_cast<int>(kBlcOff);
+  panel_.SetEnabled(kAexTargetField, off);
+  panel_.SetShown(kAexTargetSlider, off);
+  panel_.SetEnabled(kAexTargetBlcField, !off);
+  panel_.SetShown(kAexTargetBlcSlider, !off);
 }
 
 void ShutterGroup::DisplaySelection() {
-  const int code = (dialog_.slots().GetSlot(ShutterWbMode) & kShutterCodeBits) >> kShutterCodeShift;
-  int index = -1;
-  for (int i = 0; i < static_cast<int>(std::size(kShutterCodes)); ++i) {
-    if (kShutterCodes[i] == code) {
-      index = i;
-      break;
-    }
-  }
-  dialog_.Combo(1009)->setCurrentIndex(index);
+  const int index = ItemIndex(kShutter, camera::ValueFromCache(panel_.slots(), kShutter));
+  panel_.Combo(kShutterCombo)->setCurrentIndex(index);
   ShowShutterChoice(index);
 }
 
 void ShutterGroup::DisplayLimits() {
-  const RegisterSlots& slots = dialog_.slots();
-  dialog_.CheckBox(1018)->setChecked((slots.GetSlot(ShutterWbMode) & kMirrorBit) != 0);
+  const RegisterSlots& slots = panel_.slots();
+  panel_.CheckBox(kMirrorBox)->setChecked(camera::ValueFromCache(slots, Get(Id::kMirror)) != 0);
 
-  const std::uint8_t limits = slots.GetSlot(ShutterLimits);
-  dialog_.ShowHexField(1012, limits & kMaximumShutterBits);
-  dialog_.Combo(1010)->setCurrentIndex((limits & kMinimumShutterBit) != 0 ? 1 : 0);
+  panel_.ShowHexField(kShutterMaxField, camera::ValueFromCache(slots, Get(Id::kShutterMax)));
+  const camera::Setting& minimum = Get(Id::kShutterMin);
+  panel_.Combo(kShutterMinCombo)
+      ->setCurrentIndex(ItemIndex(minimum, camera::ValueFromCache(slots, minimum)));
 
-  dialog_.ShowHexField(1016, slots.GetSlot(AexTargetBlcOff));
-  dialog_.ShowHexField(1017, slots.GetSlot(AexTargetBlcOn));
+  panel_.ShowHexField(kAexTargetField, camera::ValueFromCache(slots, Get(Id::kAexTarget)));
+  panel_.ShowHexField(kAexTargetBlcField, camera::ValueFromCache(slots, Get(Id::kAexTargetBlc)));
 
   // A mode without an item still counts as compensation on.
-  const int blc = slots.GetSlot(BlcMode);
-  dialog_.Combo(1013)->setCurrentIndex(blc < kBlcItems ? blc : -1);
-  ShowBlcChoice(blc);
+  const camera::Setting& blc = Get(Id::kBlc);
+  const unsigned mode = camera::ValueFromCache(slots, blc);
+  panel_.Combo(kBlcCombo)->setCurrentIndex(ItemIndex(blc, mode));
+  ShowBlcChoice(static_cast<int>(mode));
 }
 
 }  // namespace brelin

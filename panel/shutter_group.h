@@ -1,14 +1,14 @@
 // Shutter selection and limits, the exposure targets, backlight compensation and mirror.
 #pragma once
 
-class CMyBrelin_ControllerDlg;
-
 namespace brelin {
+
+class DataExchange;
 
 class ShutterGroup {
  public:
   // Installs the group's rules in the dialog.
-  explicit ShutterGroup(CMyBrelin_ControllerDlg& dialog);
+  explicit ShutterGroup(DataExchange& panel);
 
   // The shutter selection, shown before the white-balance mode.
   void DisplaySelection();
@@ -21,7 +21,7 @@ class ShutterGroup {
   // BLC mode, also one without an item.
   void ShowBlcChoice(int mode);
 
-  CMyBrelin_ControllerDlg& dialog_;
+  DataExchange& panel_;
 };
 
 }  // namespace brelin

@@ -7,189 +7,146 @@
 #include <algorithm>
 #include <iterator>
 
+#include "camera/operations.h"
+#include "camera/settings.h"
 #include "link/register_map.h"
 #include "panel/combo_box.h"
-#include "panel/dialog.h"
+#include "panel/data_exchange.h"
 #include "panel/hex_field.h"
-#include "panel/layout.h"
 
 namespace brelin {
 namespace {
 
-constexpr int kModeCombo = 1008;
-constexpr int kRedSlider = 1036;
-constexpr int kRedField = 1048;
-constexpr int kBlueSlider = 1049;
-constexpr int kBlueField = 1054;
-constexpr int kPushToWhiteButton = 1055;
-constexpr int kStatusField = 1056;
-constexpr int kWeightSlider = 1019;
-constexpr int kWeightField = 1024;
+using camera::Basis;
+using camera::CodeOf;
+using camera::GainPair;
+using camera::Get;
+using camera::Id;
+using camera::kWbGainSlots;
 
-// The 3-bit mode code of each item of the mode list, in item order.
-constexpr std::uint8_t kWbModeCodes[] = {0, 4, 1, 2, 3, 5};
-// The gain pair each item edits. The two automatic modes and push-to-white share the first pair.
-constexpr WbGainPair kWbGainSlots[] = {
-    {RedGain1, BlueGain1}, {RedGain1, BlueGain1}, {RedGain1, BlueGain1},
-    {RedGain2, BlueGain2}, {RedGain3, BlueGain3}, {RedGain1, BlueGain1},
-};
-static_assert(std::size(kWbModeCodes) == ComboItems(kModeCombo).size(),
-              "one mode code for every item of the mode list");
-static_assert(std::size(kWbGainSlots) == ComboItems(kModeCombo).size(),
-              "one gain pair for every item of the mode list");
-constexpr int kLastItem = static_cast<int>(std::size(kWbModeCodes)) - 1;
-
-constexpr std::uint8_t kModeMask = 0x07;
-constexpr std::uint8_t kAuto1Code = 0;
-constexpr std::uint8_t kAuto2Code = 4;
-constexpr std::uint8_t kPushToWhiteModeCode = 5;
-// What the button writes to make the camera measure white; no item of the list carries it.
-constexpr std::uint8_t kPushToWhiteStartCode = 6;
-// The camera leaves its measured white in the first pair, so that pair is shown after the button,
-// and also whenever the camera reports a mode code without an item (6 while measuring, or 7).
-constexpr WbGainPair kPushToWhiteGains = {RedGain1, BlueGain1};
-constexpr int kCountdownFrom = 6;
-constexpr int kCountdownStepMs = 1000;
-
-// Each slider's read-only display field is its row of the slider dispatch table.
-struct WindowSlider {
-  int slider;
-  int shift;  // of the slider's two bits in the window register
-};
-constexpr WindowSlider kWindowSliders[] = {
-    {1020, 6},  // X position
-    {1021, 4},  // Y position
-    {1022, 2},  // X size
-    {1023, 0},  // Y size
-};
-constexpr int kWindowMaximum = 3;
-
-// The item that carries `code`, or -1.
-int ItemOfCode(std::uint8_t code) {
-  const auto* it = std::find(std::begin(kWbModeCodes), std::end(kWbModeCodes), code);
-  return it == std::end(kWbModeCodes) ? -1 : static_cast<int>(it - std::begin(kWbModeCodes));
-}
+const camera::Setting& kWb = Get(Id::kWb);
+constexpr int kLastItem = static_cast<int>(std::size(camera::kWbItems)) - 1;
+constexpr unsigned kAuto1Code = CodeOf(Get(Id::kWb), "auto1");
+constexpr unsigned kAuto2Code = CodeOf(Get(Id::kWb), "auto2");
+constexpr unsigned kPushToWhiteModeCode = CodeOf(Get(Id::kWb), "push-to-white");
 
 }  // namespace
 
-WhiteBalanceGroup::WhiteBalanceGroup(CMyBrelin_ControllerDlg& dialog) : dialog_(dialog) {
-  dialog_.SetCloseUpRule(kModeCombo, [this] { ModeChanged(); });
-  dialog_.SetWriteAction(kRedField, [this](unsigned value) { WriteGain(true, value); });
-  dialog_.SetWriteAction(kBlueField, [this](unsigned value) { WriteGain(false, value); });
-  dialog_.SetClickRule(kPushToWhiteButton, [this] { PushToWhite(); });
-  dialog_.SetWriteAction(kWeightField, [this](unsigned value) {
-    dialog_.slots().WriteSlot(AwbWindowWeight, static_cast<std::uint8_t>(value));
+WhiteBalanceGroup::WhiteBalanceGroup(DataExchange& panel) : panel_(panel) {
+  panel_.SetCloseUpRule(kWbModeCombo, [this] { ModeChanged(); });
+  panel_.SetWriteAction(kRedGainField, [this](unsigned value) { WriteGain(true, value); });
+  panel_.SetWriteAction(kBlueGainField, [this](unsigned value) { WriteGain(false, value); });
+  panel_.SetClickRule(kPushToWhiteButton, [this] { PushToWhite(); });
+  panel_.SetWriteAction(kAwbWeightField, [this](unsigned value) {
+    camera::WriteSetting(panel_.slots(), Get(Id::kAwbWeight), value, Basis::kCache);
   });
-  for (const WindowSlider& window : kWindowSliders) {
-    dialog_.SetSliderRule(window.slider, [this, window](int position) {
-      WindowReleased(FindSlider(window.slider)->field, window.shift, position);
+  for (const WindowSliderRow& window : WindowSliders()) {
+    panel_.SetSliderRule(window.slider, [this, window](int position) {
+      WindowReleased(window.field, *window.setting, position);
     });
   }
 }
 
 void WhiteBalanceGroup::ModeChanged() {
-  const int selected = dialog_.Combo(kModeCombo)->currentIndex();
+  const int selected = panel_.Combo(kWbModeCombo)->currentIndex();
   if (selected < 0) return;
   const int item = std::min(selected, kLastItem);
-  const std::uint8_t code = kWbModeCodes[item];
-  RegisterSlots& slots = dialog_.slots();
-  // The upper bits hold the mirror and the shutter code; they stay as last known.
-  slots.WriteSlot(ShutterWbMode,
-                  static_cast<std::uint8_t>((slots.GetSlot(ShutterWbMode) & ~kModeMask) | code));
+  const unsigned code = kWb.items[static_cast<std::size_t>(item)].code;
+  // The other bits hold the mirror and the shutter code; they stay as last known.
+  camera::WriteSetting(panel_.slots(), kWb, code, Basis::kCache);
   ShowControlsFor(code);
   // In the automatic modes the camera chooses the gains itself; there is nothing to show.
   if (code == kAuto1Code || code == kAuto2Code) return;
   ShowGains(kWbGainSlots[item]);
-  dialog_.Push();
+  panel_.Push();
 }
 
 void WhiteBalanceGroup::WriteGain(bool red, unsigned value) {
   // The gains follow the list's current item, also one chosen with the keyboard on a closed list.
-  const int selected = dialog_.Combo(kModeCombo)->currentIndex();
+  const int selected = panel_.Combo(kWbModeCombo)->currentIndex();
   if (selected < 0) return;
-  const WbGainPair pair = kWbGainSlots[std::min(selected, kLastItem)];
-  dialog_.slots().WriteSlot(red ? pair.red : pair.blue, static_cast<std::uint8_t>(value));
+  const GainPair pair = kWbGainSlots[std::min(selected, kLastItem)];
+  panel_.slots().WriteSlot(red ? pair.red : pair.blue, static_cast<std::uint8_t>(value));
 }
 
 void WhiteBalanceGroup::PushToWhite() {
-  dialog_.Pull();
-  RegisterSlots& slots = dialog_.slots();
-  slots.WriteSlot(ShutterWbMode,
-                  static_cast<std::uint8_t>((slots.GetSlot(ShutterWbMode) & ~kModeMask) |
-                                            kPushToWhiteStartCode));
+  panel_.Pull();
   // The dialog is blocked while the camera measures; the repaint keeps the countdown visible.
-  QLineEdit* status = dialog_.Edit(kStatusField);
-  for (int n = kCountdownFrom; n >= 0; --n) {
-    dialog_.SetTextDirect(kStatusField, QStringLiteral("P2W = ACTIVE %1").arg(n));
-    status->repaint();
-    dialog_.link().Pause(kCountdownStepMs);
-  }
-  dialog_.SetBoundText(kStatusField, QStringLiteral("P2W = SET"));
-  ShowGains(kPushToWhiteGains);
-  dialog_.Push();
+  QLineEdit* status = panel_.Edit(kPushToWhiteStatusField);
+  camera::PushToWhiteGains gains;
+  camera::PushToWhite(
+      panel_.slots(), Basis::kCache,
+      [this, status](int remaining) {
+        panel_.SetTextDirect(kPushToWhiteStatusField,
+                             QStringLiteral("P2W = ACTIVE %1").arg(remaining));
+        status->repaint();
+      },
+      gains);
+  panel_.SetBoundText(kPushToWhiteStatusField, QStringLiteral("P2W = SET"));
+  // A gain whose read failed has been reported, and is the last known one.
+  panel_.ShowHexField(kRedGainField, gains.red);
+  panel_.ShowHexField(kBlueGainField, gains.blue);
+  panel_.Push();
 }
 
-void WhiteBalanceGroup::WindowReleased(int field, int shift, int position) {
-  const unsigned value = static_cast<unsigned>(std::clamp(position, 0, kWindowMaximum));
-  dialog_.SetBoundText(field, FormatHex(value, 2));
-  dialog_.Push();
-  RegisterSlots& slots = dialog_.slots();
-  const unsigned mask = static_cast<unsigned>(kWindowMaximum) << shift;
-  const unsigned cached = slots.GetSlot(AwbWindowGeometry);
-  slots.WriteSlot(AwbWindowGeometry,
-                  static_cast<std::uint8_t>((cached & ~mask) | ((value << shift) & mask)));
+void WhiteBalanceGroup::WindowReleased(int field, const camera::Setting& setting, int position) {
+  const unsigned value = camera::Clamp(setting, static_cast<unsigned>(std::max(position, 0)));
+  panel_.SetBoundText(field, FormatHex(value, setting.digits));
+  panel_.Push();
+  camera::WriteSetting(panel_.slots(), setting, value, Basis::kCache);
 }
 
-void WhiteBalanceGroup::ShowControlsFor(std::uint8_t code) {
+void WhiteBalanceGroup::ShowControlsFor(unsigned code) {
   const bool automatic = code == kAuto1Code || code == kAuto2Code;
-  dialog_.SetEnabled(kPushToWhiteButton, code == kPushToWhiteModeCode);
-  dialog_.SetShown(kRedSlider, !automatic);
-  dialog_.SetEnabled(kRedField, !automatic);
-  dialog_.SetShown(kBlueSlider, !automatic);
-  dialog_.SetEnabled(kBlueField, !automatic);
+  panel_.SetEnabled(kPushToWhiteButton, code == kPushToWhiteModeCode);
+  panel_.SetShown(kRedGainSlider, !automatic);
+  panel_.SetEnabled(kRedGainField, !automatic);
+  panel_.SetShown(kBlueGainSlider, !automatic);
+  panel_.SetEnabled(kBlueGainField, !automatic);
   // Only AUTO2 measures in a window the user places.
   const bool window = code == kAuto2Code;
-  dialog_.SetShown(kWeightSlider, window);
-  dialog_.SetEnabled(kWeightField, window);
-  for (const WindowSlider& row : kWindowSliders) dialog_.SetShown(row.slider, window);
+  panel_.SetShown(kAwbWeightSlider, window);
+  panel_.SetEnabled(kAwbWeightField, window);
+  for (const WindowSliderRow& row : WindowSliders()) panel_.SetShown(row.slider, window);
 }
 
-void WhiteBalanceGroup::ShowGains(WbGainPair pair) {
-  ShowGain(pair.red, kRedField);
-  ShowGain(pair.blue, kBlueField);
+void WhiteBalanceGroup::ShowGains(GainPair pair) {
+  ShowGain(pair.red, kRedGainField);
+  ShowGain(pair.blue, kBlueGainField);
 }
 
 void WhiteBalanceGroup::ShowGain(int slot, int field) {
-  RegisterSlots& slots = dialog_.slots();
+  RegisterSlots& slots = panel_.slots();
   std::uint8_t value = 0;
   // A failed read has been reported; the controls then show the last known gain, not the
   // placeholder the failed read left behind.
   if (slots.ReadSlot(slot, value) != 0) value = slots.GetSlot(slot);
-  dialog_.ShowHexField(field, value);
+  panel_.ShowHexField(field, value);
 }
 
 void WhiteBalanceGroup::DisplayMode() {
-  const std::uint8_t code = dialog_.slots().GetSlot(ShutterWbMode) & kModeMask;
-  dialog_.Combo(kModeCombo)->setCurrentIndex(ItemOfCode(code));
+  const unsigned code = camera::ValueFromCache(panel_.slots(), kWb);
+  panel_.Combo(kWbModeCombo)->setCurrentIndex(camera::ItemIndex(kWb, code));
   ShowControlsFor(code);
 }
 
 void WhiteBalanceGroup::DisplayGains() {
-  RegisterSlots& slots = dialog_.slots();
-  const int item = ItemOfCode(slots.GetSlot(ShutterWbMode) & kModeMask);
-  ShowGains(item < 0 ? kPushToWhiteGains : kWbGainSlots[item]);
+  RegisterSlots& slots = panel_.slots();
+  // The camera leaves its measured white in the first pair, so that pair is shown also whenever
+  // it reports a mode code without an item (the start code while measuring, or 7).
+  const int item = camera::ItemIndex(kWb, camera::ValueFromCache(slots, kWb));
+  ShowGains(item < 0 ? camera::kPushToWhiteGains : kWbGainSlots[item]);
 
-  dialog_.SetBoundText(kStatusField, QStringLiteral("P2W = SET"));
+  panel_.SetBoundText(kPushToWhiteStatusField, QStringLiteral("P2W = SET"));
 
-  const std::uint8_t weight = slots.GetSlot(AwbWindowWeight);
-  dialog_.ShowHexField(kWeightField, weight);
+  panel_.ShowHexField(kAwbWeightField, camera::ValueFromCache(slots, Get(Id::kAwbWeight)));
 
-  const std::uint8_t geometry = slots.GetSlot(AwbWindowGeometry);
-  for (const WindowSlider& row : kWindowSliders) {
-    const unsigned value = (geometry >> row.shift) & kWindowMaximum;
-    dialog_.Slider(row.slider)->setRange(0, kWindowMaximum);
-    dialog_.SetSliderPosition(row.slider, static_cast<int>(value));
-    dialog_.SetBoundText(FindSlider(row.slider)->field, FormatHex(value, 2));
+  for (const WindowSliderRow& row : WindowSliders()) {
+    const unsigned value = camera::ValueFromCache(slots, *row.setting);
+    panel_.Slider(row.slider)
+        ->setRange(static_cast<int>(row.setting->minimum), static_cast<int>(row.setting->maximum));
+    panel_.SetSliderPosition(row.slider, static_cast<int>(value));
+    panel_.SetBoundText(row.field, FormatHex(value, row.setting->digits));
   }
 }
 

@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <functional>
@@ -33,12 +35,12 @@
 namespace brelin::testing {
 namespace {
 
-constexpr int kConnect = 1034;
-
 // What every control shows: texts, check states, slider positions, combo selections.
 std::map<int, std::string> Snapshot(CMyBrelin_ControllerDlg& dialog) {
   std::map<int, std::string> shown;
-  for (int id = 1000; id <= 1067; ++id) {
+  for (const ControlRow& row : DialogLayout()) {
+    const int id = row.id;
+    if (id == kNoId) continue;
     if (QLineEdit* edit = dialog.Edit(id)) {
       shown[id] = edit->text().toStdString();
     } else if (QCheckBox* box = dialog.CheckBox(id)) {
@@ -104,9 +106,11 @@ void PrintTo(const Interference& input, std::ostream* out) { *out << input.name;
 const std::vector<Interference>& Interferences() {
   static const std::vector<Interference> table = {
       {"click on Connect",
-       [](PanelHarness& p) { QTest::mouseClick(p.dialog().Button(kConnect), Qt::LeftButton); }},
+       [](PanelHarness& p) {
+         QTest::mouseClick(p.dialog().Button(kConnectButton), Qt::LeftButton);
+       }},
       {"click on Exit",
-       [](PanelHarness& p) { QTest::mouseClick(p.dialog().Button(kExitId), Qt::LeftButton); }},
+       [](PanelHarness& p) { QTest::mouseClick(p.dialog().Button(kExitButton), Qt::LeftButton); }},
       {"Escape", [](PanelHarness& p) { QTest::keyClick(FocusOr(&p.dialog()), Qt::Key_Escape); }},
       {"close box", [](PanelHarness& p) { p.dialog().close(); }},
       {"Alt+Space for the system menu",
@@ -115,27 +119,27 @@ const std::vector<Interference>& Interferences() {
        }},
       {"typing a value into a field",
        [](PanelHarness& p) {
-         QLineEdit* edit = p.dialog().Edit(1005);
+         QLineEdit* edit = p.dialog().Edit(kAgcLowerField);
          QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
          QTest::keyClicks(edit, "40");
        }},
       {"mouse wheel on a slider",
        [](PanelHarness& p) {
-         QSlider* slider = p.dialog().Slider(1066);
+         QSlider* slider = p.dialog().Slider(kBrightnessSlider);
          const QPointF at = slider->rect().center();
          QWheelEvent wheel(at, slider->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
                            Qt::NoModifier, Qt::NoScrollPhase, false);
          QApplication::sendEvent(slider, &wheel);
        }},
       {"click that opens a drop-down list",
-       [](PanelHarness& p) { QTest::mouseClick(p.dialog().Combo(1008), Qt::LeftButton); }},
+       [](PanelHarness& p) { QTest::mouseClick(p.dialog().Combo(kWbModeCombo), Qt::LeftButton); }},
       {"queued click on Connect taken by a real pause",
        [](PanelHarness& p) {
-         PostClick(p.dialog().Button(kConnect));
+         PostClick(p.dialog().Button(kConnectButton));
          MakeResponsivePause()(10);
        }},
       {"queued click on Connect still waiting when the handler ends",
-       [](PanelHarness& p) { PostClick(p.dialog().Button(kConnect)); }},
+       [](PanelHarness& p) { PostClick(p.dialog().Button(kConnectButton)); }},
       {"queued Escape still waiting when the handler ends",
        [](PanelHarness& p) { PostKey(FocusOr(&p.dialog()), Qt::Key_Escape); }},
       {"queued close request",
@@ -158,7 +162,7 @@ TEST_P(InputDuringConnect, IsDroppedWhileIdleInputActs) {
     PanelHarness panel;
     panel.Start();
     panel.Clear();
-    panel.Click(kConnect);
+    panel.Click(kConnectButton);
     Settle();
     undisturbed_lines = panel.lines();
     undisturbed_controls = Snapshot(panel.dialog());
@@ -194,7 +198,7 @@ TEST_P(InputDuringConnect, IsDroppedWhileIdleInputActs) {
     input.act(panel);
     after_input = Snapshot(panel.dialog());
   };
-  panel.Click(kConnect);
+  panel.Click(kConnectButton);
   Settle();
   panel.on_pause = nullptr;
 
@@ -210,7 +214,7 @@ TEST_P(InputDuringConnect, IsDroppedWhileIdleInputActs) {
 
   // The gate opens again once the handler is done: Connect reads the camera as before.
   panel.Clear();
-  panel.Click(kConnect);
+  panel.Click(kConnectButton);
   EXPECT_EQ(panel.lines(), undisturbed_lines);
 }
 
@@ -233,7 +237,7 @@ TEST(Busy, ConnectDuringPushToWhiteCountdownNeitherNestsNorRunsAfterwards) {
     PanelHarness panel(push_to_white_mode);
     panel.Start();
     panel.Clear();
-    panel.Click(1055);
+    panel.Click(kPushToWhiteButton);
     Settle();
     undisturbed = panel.lines();
   }
@@ -248,10 +252,10 @@ TEST(Busy, ConnectDuringPushToWhiteCountdownNeitherNestsNorRunsAfterwards) {
   panel.on_pause = [&](int milliseconds) {
     if (milliseconds != 1000) return;
     ++seconds;
-    if (seconds == 2) QTest::mouseClick(panel.dialog().Button(kConnect), Qt::LeftButton);
-    if (seconds == 4) PostClick(panel.dialog().Button(kConnect));
+    if (seconds == 2) QTest::mouseClick(panel.dialog().Button(kConnectButton), Qt::LeftButton);
+    if (seconds == 4) PostClick(panel.dialog().Button(kConnectButton));
   };
-  panel.Click(1055);
+  panel.Click(kPushToWhiteButton);
   Settle();
   EXPECT_EQ(seconds, 7);
   EXPECT_EQ(panel.lines(), undisturbed);
@@ -268,7 +272,7 @@ TEST(Busy, CursorIsBusyDuringAPauseAndRestoredAfter) {
     const QCursor* cursor = QApplication::overrideCursor();
     during.push_back(cursor == nullptr ? Qt::ArrowCursor : cursor->shape());
   };
-  panel.Click(kConnect);
+  panel.Click(kConnectButton);
   panel.on_pause = nullptr;
   ASSERT_FALSE(during.empty());
   for (Qt::CursorShape shape : during) EXPECT_EQ(shape, Qt::WaitCursor);
@@ -277,6 +281,8 @@ TEST(Busy, CursorIsBusyDuringAPauseAndRestoredAfter) {
   // A refresh inside a running operation (RESET, a successful search) keeps it busy to the end.
   {
     BusyScope outer(panel.dialog().gate());
+    // The operation begins with its first pause or adapter call.
+    panel.dialog().link().Pause(0);
     { BusyScope inner(panel.dialog().gate()); }
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
@@ -310,6 +316,9 @@ TEST(Busy, MessageBoxShownWhileBusyTakesTheUsersAnswer) {
   boxes.set_parent(&panel.dialog());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // In the middle of an operation, which begins with its first pause or adapter call.
+    BusyScope busy(panel.dialog().gate());
+    panel.dialog().link().Pause(0);
     bool answered = false, stuck = false;
     Qt::CursorShape shape_over_box = Qt::BlankCursor;
     QTimer::singleShot(0, [&] {
@@ -328,7 +337,6 @@ TEST(Busy, MessageBoxShownWhileBusyTakesTheUsersAnswer) {
       if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->hide();
     });
     rescue.start(3000);
-    BusyScope busy(panel.dialog().gate());
     bool result = true;
     if (c.confirm) {
       result = boxes.Confirm("Store the settings?");
@@ -353,6 +361,163 @@ class PaintCounter : public QWidget {
     QPainter(this).fillRect(rect(), Qt::white);
   }
 };
+
+RegisterWrite W(std::uint8_t reg, std::uint8_t value) { return {0x30, reg, value}; }
+
+// The key of a hex digit or letter, with its text.
+QKeyEvent* KeyEvent(QEvent::Type type, QChar c) {
+  const char16_t u = c.toLower().unicode();
+  const int key = u >= u'a' && u <= u'z' ? Qt::Key_A + (u - u'a') : Qt::Key_0 + (u - u'0');
+  return new QKeyEvent(type, key, Qt::NoModifier, QString(c));
+}
+
+// Queues keys at the window, as the window system hands them over in a burst (a remote desktop,
+// an input tool, a loaded machine): all of them are waiting before the first is handled.
+// Tab is written as '\t'.
+void PostKeys(CMyBrelin_ControllerDlg& dialog, const QString& keys) {
+  QWindow* window = dialog.windowHandle();
+  ASSERT_NE(window, nullptr);
+  for (QChar c : keys) {
+    if (c == u'\t') {
+      QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, {}));
+      QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Tab, {}));
+      continue;
+    }
+    QCoreApplication::postEvent(window, KeyEvent(QEvent::KeyPress, c));
+    QCoreApplication::postEvent(window, KeyEvent(QEvent::KeyRelease, c));
+  }
+}
+
+struct Burst {
+  const char* name;
+  const char* registers;
+  int field;  // focused first; its text is cleared beforehand
+  const char* keys;
+  std::vector<RegisterWrite> writes;
+  std::vector<std::pair<int, const char*>> texts;
+};
+
+void PrintTo(const Burst& burst, std::ostream* out) { *out << burst.name; }
+
+class KeysInOneBurst : public ::testing::TestWithParam<Burst> {};
+
+// Keys that wait together are all delivered: a digit that completes no value runs no camera
+// operation and drops nothing, and keys still queued when a write begins are handled after it,
+// in their order and where the focus then is.
+TEST_P(KeysInOneBurst, AllReachTheirFields) {
+  const Burst& c = GetParam();
+  PanelHarness panel(c.registers);
+  panel.Start();
+  panel.ClearField(c.field);
+  Settle();
+  panel.Clear();
+  const int dropped_before = panel.dialog().gate().dropped();
+
+  PostKeys(panel.dialog(), QString::fromLatin1(c.keys));
+  Settle();
+
+  EXPECT_EQ(panel.Writes(), c.writes);
+  for (const auto& [field, text] : c.texts) EXPECT_EQ(panel.Text(field), text) << field;
+  EXPECT_EQ(panel.dialog().gate().dropped(), dropped_before);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Busy, KeysInOneBurst,
+    ::testing::Values(
+        Burst{"TwoDigitField", "", kAgcLowerField, "3c", {W(0x1C, 0x3C)}, {{kAgcLowerField, "3c"}}},
+        Burst{"ThreeDigitField",
+              "02=2b",
+              kAgcGainField,
+              "1a5",
+              {W(0x1D, 0xA5), W(0x1E, 0x08)},
+              {{kAgcGainField, "1a5"}}},
+        // Tab, Tab: from the lower limit over its neighbour slider to the upper limit.
+        Burst{"OnToTheNextFieldAfterAWrite",
+              "",
+              kAgcLowerField,
+              "3c\t\t70",
+              {W(0x1C, 0x3C), W(0x1B, 0x70)},
+              {{kAgcLowerField, "3c"}, {kAgcUpperField, "70"}}},
+        Burst{
+            "ConsoleField", "", kConsoleRegisterField, "1c", {}, {{kConsoleRegisterField, "1c"}}}),
+    [](const ::testing::TestParamInfo<Burst>& info) { return std::string(info.param.name); });
+
+// The console keeps the register typed in one burst, so Send reads that register.
+TEST(Busy, ConsoleRegisterTypedInOneBurstIsTheOneSendReads) {
+  PanelHarness panel;
+  panel.Start();
+  panel.ClearField(kConsoleRegisterField);
+  PostKeys(panel.dialog(), QStringLiteral("1c"));
+  Settle();
+  EXPECT_EQ(panel.dialog().BoundText(kConsoleRegisterField), "1c");
+  panel.Clear();
+  panel.Click(kConsoleSendButton);
+  EXPECT_EQ(panel.Reads(), std::vector<std::uint8_t>{0x1C});
+}
+
+// Keys that come while a write's pauses run are still dropped, and those queued before it are
+// not: the burst "3c" then "12" for the next field, with "45" typed during the write.
+TEST(Busy, KeysThatComeDuringAWriteAreDroppedThoseQueuedBeforeItAreNot) {
+  PanelHarness panel;
+  panel.Start();
+  panel.ClearField(kAgcLowerField);
+  panel.ClearField(kAexTargetField);
+  Settle();
+  panel.Clear();
+  const int dropped_before = panel.dialog().gate().dropped();
+  bool typed = false;
+  panel.on_pause = [&](int) {
+    if (typed) return;
+    typed = true;
+    EXPECT_TRUE(panel.dialog().gate().busy());
+    PostKeys(panel.dialog(), QStringLiteral("45"));
+    // Taken by a pause that lets the window paint, as the running panel's pauses do.
+    MakeResponsivePause()(5);
+  };
+  QLineEdit* lower = panel.dialog().Edit(kAgcLowerField);
+  lower->setFocus();
+  // Posted to the controls themselves: the gate holds what waits for a control as well.
+  for (QChar c : QStringLiteral("3c")) {
+    QCoreApplication::postEvent(lower, KeyEvent(QEvent::KeyPress, c));
+    QCoreApplication::postEvent(lower, KeyEvent(QEvent::KeyRelease, c));
+  }
+  QLineEdit* target = panel.dialog().Edit(kAexTargetField);
+  for (QChar c : QStringLiteral("12")) {
+    QCoreApplication::postEvent(target, KeyEvent(QEvent::KeyPress, c));
+    QCoreApplication::postEvent(target, KeyEvent(QEvent::KeyRelease, c));
+  }
+  Settle();
+  panel.on_pause = nullptr;
+
+  ASSERT_TRUE(typed);
+  EXPECT_EQ(panel.Writes(), (std::vector<RegisterWrite>{W(0x1C, 0x3C), W(0x06, 0x12)}));
+  EXPECT_EQ(panel.Text(kAgcLowerField), "3c");
+  EXPECT_EQ(panel.Text(kAexTargetField), "12");
+  EXPECT_GT(panel.dialog().gate().dropped(), dropped_before);
+}
+
+// A click queued behind the keys that start a write is delivered once the write is done.
+TEST(Busy, AClickQueuedBeforeAWriteActsAfterIt) {
+  PanelHarness panel;
+  panel.Start();
+  panel.ClearField(kAgcLowerField);
+  Settle();
+  panel.Clear();
+  panel.dialog().Edit(kAgcLowerField)->setFocus();
+  PostKeys(panel.dialog(), QStringLiteral("3c"));
+  PostClick(panel.dialog().Button(kConsoleSendButton));
+  Settle();
+  EXPECT_EQ(panel.Writes(), std::vector<RegisterWrite>{W(0x1C, 0x3C)});
+  EXPECT_EQ(panel.Reads(), std::vector<std::uint8_t>{0x04});
+  // The console's read request came after the write's data byte.
+  const std::vector<std::string>& lines = panel.lines();
+  const auto write = std::find(lines.begin(), lines.end(), "send 70 3c -> 0");
+  const auto read = std::find(lines.begin(), lines.end(), "sendsub 70 1 31 04 -> 0");
+  ASSERT_NE(write, lines.end());
+  ASSERT_NE(read, lines.end());
+  EXPECT_LT(write, read);
+}
 
 TEST(ResponsivePause, PaintsAndRunsTimersWithinThePause) {
   PaintCounter window;

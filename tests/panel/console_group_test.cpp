@@ -1,6 +1,10 @@
 // The I2C console: its fields, steps, Read switch and Send, on the simulated camera.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QTest>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -31,13 +35,12 @@ void PrintTo(const Request& r, std::ostream* os) {
 
 std::vector<Request> Requests(const PanelHarness& panel) {
   std::vector<Request> requests;
-  for (const std::string& line : panel.lines()) {
-    Request r{};
-    int status = 0;
-    if (std::sscanf(line.c_str(), "sendsub %x %u %x %x -> %d", &r.address, &r.direction, &r.target,
-                    &r.reg, &status) == 5) {
-      requests.push_back(r);
-    }
+  for (const BusRecord& record : panel.Bus()) {
+    if (record.call != BusRecord::Call::kSendSub || record.bytes.size() < 2) continue;
+    requests.push_back({.address = record.address,
+                        .direction = static_cast<unsigned>(record.direction),
+                        .target = record.bytes[0],
+                        .reg = record.bytes[1]});
   }
   return requests;
 }
@@ -69,10 +72,10 @@ TEST_P(Console, ActsOnItsBoundValuesAndNeverOnTheCache) {
 
   if (c.act) c.act(panel);
 
-  EXPECT_EQ(panel.Text(1038), c.device);
-  EXPECT_EQ(panel.Text(1039), c.reg);
-  EXPECT_EQ(panel.Text(1040), c.data);
-  EXPECT_EQ(panel.Checked(1045), c.read);
+  EXPECT_EQ(panel.Text(kConsoleDeviceField), c.device);
+  EXPECT_EQ(panel.Text(kConsoleRegisterField), c.reg);
+  EXPECT_EQ(panel.Text(kConsoleDataField), c.data);
+  EXPECT_EQ(panel.Checked(kConsoleReadBox), c.read);
   EXPECT_EQ(Requests(panel), c.requests);
   EXPECT_EQ(panel.Writes(), c.writes);
   EXPECT_EQ(panel.Pauses(), c.pauses);
@@ -90,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ConsoleCase{"DefaultsAfterStart", nullptr, "31", "04", "xx", true, {}, {}, {}, {}},
         ConsoleCase{"SendAfterStartReadsRegister04WithDevice31",
-                    [](PanelHarness& p) { p.Click(1046); },
+                    [](PanelHarness& p) { p.Click(kConsoleSendButton); },
                     "31",
                     "04",
                     "9a",
@@ -100,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                     kReadPauses,
                     {}},
         ConsoleCase{"ReadOffTurns31Into30",
-                    [](PanelHarness& p) { p.Click(1045); },
+                    [](PanelHarness& p) { p.Click(kConsoleReadBox); },
                     "30",
                     "04",
                     "xx",
@@ -111,8 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {}},
         ConsoleCase{"ReadOnAgainTurns30Into31",
                     [](PanelHarness& p) {
-                      p.Click(1045);
-                      p.Click(1045);
+                      p.Click(kConsoleReadBox);
+                      p.Click(kConsoleReadBox);
                     },
                     "31",
                     "04",
@@ -124,8 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {}},
         ConsoleCase{"ReadOffWithEmptyDeviceGives00",
                     [](PanelHarness& p) {
-                      p.Retype(1038, "zz");
-                      p.Click(1045);
+                      p.Retype(kConsoleDeviceField, "zz");
+                      p.Click(kConsoleReadBox);
                     },
                     "00",
                     "04",
@@ -137,9 +140,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {}},
         ConsoleCase{"ReadOnWithEmptyDeviceGives01",
                     [](PanelHarness& p) {
-                      p.Click(1045);
-                      p.Retype(1038, "zz");
-                      p.Click(1045);
+                      p.Click(kConsoleReadBox);
+                      p.Retype(kConsoleDeviceField, "zz");
+                      p.Click(kConsoleReadBox);
                     },
                     "01",
                     "04",
@@ -150,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     {}},
         ConsoleCase{"RegisterPlusReadsTheNextRegister",
-                    [](PanelHarness& p) { p.Click(1041); },
+                    [](PanelHarness& p) { p.Click(kConsoleRegisterPlusButton); },
                     "31",
                     "05",
                     "c3",
@@ -161,8 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {}},
         ConsoleCase{"RegisterPlusAtFfDoesNothing",
                     [](PanelHarness& p) {
-                      p.Retype(1039, "ff");
-                      p.Click(1041);
+                      p.Retype(kConsoleRegisterField, "ff");
+                      p.Click(kConsoleRegisterPlusButton);
                     },
                     "31",
                     "ff",
@@ -174,8 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {}},
         ConsoleCase{"RegisterMinusAt00DoesNothing",
                     [](PanelHarness& p) {
-                      p.Retype(1039, "00");
-                      p.Click(1042);
+                      p.Retype(kConsoleRegisterField, "00");
+                      p.Click(kConsoleRegisterMinusButton);
                     },
                     "31",
                     "00",
@@ -187,8 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {}},
         ConsoleCase{"RegisterMinusWithReadOffDoesNotSend",
                     [](PanelHarness& p) {
-                      p.Click(1045);
-                      p.Click(1042);
+                      p.Click(kConsoleReadBox);
+                      p.Click(kConsoleRegisterMinusButton);
                     },
                     "30",
                     "03",
@@ -199,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     {}},
         ConsoleCase{"DataPlusOnXxGives01",
-                    [](PanelHarness& p) { p.Click(1043); },
+                    [](PanelHarness& p) { p.Click(kConsoleDataPlusButton); },
                     "31",
                     "04",
                     "01",
@@ -210,9 +213,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {}},
         ConsoleCase{"DataPlusStopsAtFfAndNeverSends",
                     [](PanelHarness& p) {
-                      p.Retype(1040, "fe");
-                      p.Click(1043);
-                      p.Click(1043);
+                      p.Retype(kConsoleDataField, "fe");
+                      p.Click(kConsoleDataPlusButton);
+                      p.Click(kConsoleDataPlusButton);
                     },
                     "31",
                     "04",
@@ -224,8 +227,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {}},
         ConsoleCase{"DataMinusAt00DoesNothing",
                     [](PanelHarness& p) {
-                      p.Retype(1040, "00");
-                      p.Click(1044);
+                      p.Retype(kConsoleDataField, "00");
+                      p.Click(kConsoleDataMinusButton);
                     },
                     "31",
                     "04",
@@ -237,9 +240,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {}},
         ConsoleCase{"WriteWithReadOffUsesDevice30",
                     [](PanelHarness& p) {
-                      p.Click(1045);
-                      p.Retype(1040, "7A");
-                      p.Click(1046);
+                      p.Click(kConsoleReadBox);
+                      p.Retype(kConsoleDataField, "7A");
+                      p.Click(kConsoleSendButton);
                     },
                     "30",
                     "04",
@@ -251,8 +254,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {}},
         ConsoleCase{"WriteOfXxDataWrites00",
                     [](PanelHarness& p) {
-                      p.Click(1045);
-                      p.Click(1046);
+                      p.Click(kConsoleReadBox);
+                      p.Click(kConsoleSendButton);
                     },
                     "30",
                     "04",
@@ -264,10 +267,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {}},
         ConsoleCase{"FailedWriteChangesNoField",
                     [](PanelHarness& p) {
-                      p.Click(1045);
-                      p.Retype(1038, "32");
-                      p.Retype(1040, "11");
-                      p.Click(1046);
+                      p.Click(kConsoleReadBox);
+                      p.Retype(kConsoleDeviceField, "32");
+                      p.Retype(kConsoleDataField, "11");
+                      p.Click(kConsoleSendButton);
                     },
                     "32",
                     "04",
@@ -279,9 +282,9 @@ INSTANTIATE_TEST_SUITE_P(
                     kNack},
         ConsoleCase{"OddDeviceWithReadOffChecksReadAndReads",
                     [](PanelHarness& p) {
-                      p.Click(1045);
-                      p.Retype(1038, "31");
-                      p.Click(1046);
+                      p.Click(kConsoleReadBox);
+                      p.Retype(kConsoleDeviceField, "31");
+                      p.Click(kConsoleSendButton);
                     },
                     "31",
                     "04",
@@ -293,8 +296,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {}},
         ConsoleCase{"ReadOnWithEvenDeviceReadsWithIt",
                     [](PanelHarness& p) {
-                      p.Retype(1038, "30");
-                      p.Click(1046);
+                      p.Retype(kConsoleDeviceField, "30");
+                      p.Click(kConsoleSendButton);
                     },
                     "30",
                     "04",
@@ -306,8 +309,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {}},
         ConsoleCase{"InvalidRegisterIsClearedAndSendDoesNothing",
                     [](PanelHarness& p) {
-                      p.Retype(1039, "3g");
-                      p.Click(1046);
+                      p.Retype(kConsoleRegisterField, "3g");
+                      p.Click(kConsoleSendButton);
                     },
                     "31",
                     "",
@@ -319,8 +322,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {}},
         ConsoleCase{"InvalidDeviceIsClearedAndSendDoesNothing",
                     [](PanelHarness& p) {
-                      p.Retype(1038, "g1");
-                      p.Click(1046);
+                      p.Retype(kConsoleDeviceField, "g1");
+                      p.Click(kConsoleSendButton);
                     },
                     "",
                     "04",
@@ -332,9 +335,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {}},
         ConsoleCase{"EmptyDataMakesAWriteDoNothing",
                     [](PanelHarness& p) {
-                      p.Click(1045);
-                      p.Retype(1040, "x5");
-                      p.Click(1046);
+                      p.Click(kConsoleReadBox);
+                      p.Retype(kConsoleDataField, "x5");
+                      p.Click(kConsoleSendButton);
                     },
                     "30",
                     "04",
@@ -346,8 +349,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {}},
         ConsoleCase{"AThirdCharacterIsRefused",
                     [](PanelHarness& p) {
-                      p.Retype(1039, "123");
-                      p.Click(1046);
+                      p.Retype(kConsoleRegisterField, "123");
+                      p.Click(kConsoleSendButton);
                     },
                     "31",
                     "12",
@@ -359,8 +362,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {}},
         ConsoleCase{"HalfTypedRegisterIsNotUsed",
                     [](PanelHarness& p) {
-                      p.Retype(1039, "5");
-                      p.Click(1046);
+                      p.Retype(kConsoleRegisterField, "5");
+                      p.Click(kConsoleSendButton);
                     },
                     "31",
                     "5",
@@ -372,9 +375,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {}},
         ConsoleCase{"FailedReadEmptiesData",
                     [](PanelHarness& p) {
-                      p.Click(1046);
-                      p.Retype(1039, "a0");
-                      p.Click(1046);
+                      p.Click(kConsoleSendButton);
+                      p.Retype(kConsoleRegisterField, "a0");
+                      p.Click(kConsoleSendButton);
                     },
                     "31",
                     "a0",
@@ -389,27 +392,43 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ConsoleDefaults, EveryRefreshRestoresThem) {
   PanelHarness panel;
   panel.Start();
-  panel.Click(1045);
-  panel.Retype(1039, "10");
-  panel.Click(1043);
-  ASSERT_EQ(panel.Text(1038), "30");
-  panel.Click(1034);
-  EXPECT_EQ(panel.Text(1038), "31");
-  EXPECT_EQ(panel.Text(1039), "04");
-  EXPECT_EQ(panel.Text(1040), "xx");
-  EXPECT_TRUE(panel.Checked(1045));
-  EXPECT_EQ(panel.dialog().BoundCheck(1045), 1);
+  panel.Click(kConsoleReadBox);
+  panel.Retype(kConsoleRegisterField, "10");
+  panel.Click(kConsoleDataPlusButton);
+  ASSERT_EQ(panel.Text(kConsoleDeviceField), "30");
+  panel.Click(kConnectButton);
+  EXPECT_EQ(panel.Text(kConsoleDeviceField), "31");
+  EXPECT_EQ(panel.Text(kConsoleRegisterField), "04");
+  EXPECT_EQ(panel.Text(kConsoleDataField), "xx");
+  EXPECT_TRUE(panel.Checked(kConsoleReadBox));
+  EXPECT_EQ(panel.dialog().BoundCheck(kConsoleReadBox), 1);
 }
 
 TEST(ConsoleSend, GoesToTheBusAddressTheSearchFound) {
   PanelHarness panel("04=9a", "", {0x3a});
   panel.Start();
-  panel.Click(1052);
+  panel.Click(kSearchAddressButton);
   ASSERT_EQ(panel.Cached(CameraBusAddress), 0x3a);
   panel.Clear();
-  panel.Click(1046);
+  panel.Click(kConsoleSendButton);
   EXPECT_EQ(Requests(panel), (std::vector<Request>{{0x3a, 1, 0x31, 0x04}}));
-  EXPECT_EQ(panel.Text(1040), "9a");
+  EXPECT_EQ(panel.Text(kConsoleDataField), "9a");
+}
+
+// A register pasted with a blank after it keeps its two digits, and Send reads that register.
+TEST(ConsolePaste, KeepsTheTwoDigitsThatFit) {
+  PanelHarness panel;
+  panel.Start();
+  panel.Retype(kConsoleRegisterField, "05");
+  QLineEdit* edit = panel.dialog().Edit(kConsoleRegisterField);
+  edit->selectAll();
+  QApplication::clipboard()->setText(QStringLiteral("1c "));
+  QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(panel.Text(kConsoleRegisterField), "1c");
+  EXPECT_EQ(panel.dialog().BoundText(kConsoleRegisterField), "1c");
+  panel.Clear();
+  panel.Click(kConsoleSendButton);
+  EXPECT_EQ(panel.Reads(), std::vector<std::uint8_t>{0x1C});
 }
 
 }  // namespace

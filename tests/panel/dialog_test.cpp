@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "brelin_version.h"
 #include "panel/about_dialog.h"
 #include "panel/message_box_sink.h"
 #include "panel_harness.h"
@@ -46,114 +47,114 @@ struct Row {
 // The window's layout in dialog units, as the camera's dialog resource has it.
 const Row kRows[] = {
     {0, kGroup, "Gain control", {158, 11, 132, 107}, 0},
-    {1000, kCheck, "AGC fixed", {167, 21, 48, 10}, 0},
-    {0, kLabel, "Fixed AGC Gain", {187, 37, 50, 8}, 1002},
-    {1001, kSlider, "", {161, 47, 100, 15}, 0},
-    {1002, kEdit, "", {263, 47, 20, 14}, 0},
-    {0, kLabel, "AGC Lower Limitation", {183, 64, 68, 8}, 1005},
-    {1004, kSlider, "", {161, 73, 100, 15}, 0},
-    {1005, kEdit, "", {263, 73, 20, 14}, 0},
-    {0, kLabel, "AGC Upper Limitation", {183, 89, 68, 8}, 1007},
-    {1006, kSlider, "", {161, 98, 100, 15}, 0},
-    {1007, kEdit, "", {263, 98, 20, 14}, 0},
+    {kAgcFixedBox, kCheck, "AGC fixed", {167, 21, 48, 10}, 0},
+    {0, kLabel, "Fixed AGC Gain", {187, 37, 50, 8}, kAgcGainField},
+    {kAgcGainSlider, kSlider, "", {161, 47, 100, 15}, 0},
+    {kAgcGainField, kEdit, "", {263, 47, 20, 14}, 0},
+    {0, kLabel, "AGC Lower Limitation", {183, 64, 68, 8}, kAgcLowerField},
+    {kAgcLowerSlider, kSlider, "", {161, 73, 100, 15}, 0},
+    {kAgcLowerField, kEdit, "", {263, 73, 20, 14}, 0},
+    {0, kLabel, "AGC Upper Limitation", {183, 89, 68, 8}, kAgcUpperField},
+    {kAgcUpperSlider, kSlider, "", {161, 98, 100, 15}, 0},
+    {kAgcUpperField, kEdit, "", {263, 98, 20, 14}, 0},
     {0, kGroup, "Shutter control", {15, 11, 137, 68}, 0},
-    {0, kLabel, "Shutter Selection", {22, 20, 56, 8}, 1009},
-    {1009, kCombo, "", {20, 31, 66, 148}, 0},
-    {0, kLabel, "Minimum Shutter", {95, 20, 54, 8}, 1010},
-    {1010, kCombo, "", {93, 31, 53, 59}, 0},
-    {0, kLabel, "Maxium Shutter", {51, 49, 51, 8}, 1012},
-    {1011, kSlider, "", {21, 59, 100, 15}, 0},
-    {1012, kEdit, "", {119, 59, 21, 14}, 0},
+    {0, kLabel, "Shutter Selection", {22, 20, 56, 8}, kShutterCombo},
+    {kShutterCombo, kCombo, "", {20, 31, 66, 148}, 0},
+    {0, kLabel, "Minimum Shutter", {95, 20, 54, 8}, kShutterMinCombo},
+    {kShutterMinCombo, kCombo, "", {93, 31, 53, 59}, 0},
+    {0, kLabel, "Maxium Shutter", {51, 49, 51, 8}, kShutterMaxField},
+    {kShutterMaxSlider, kSlider, "", {21, 59, 100, 15}, 0},
+    {kShutterMaxField, kEdit, "", {119, 59, 21, 14}, 0},
     {0, kGroup, "Backlight compensation (BLC)", {14, 81, 140, 37}, 0},
-    {1013, kCombo, "", {56, 96, 64, 81}, 0},
+    {kBlcCombo, kCombo, "", {56, 96, 64, 81}, 0},
     {0, kGroup, "Auto Exposure Target Point (AEX)", {14, 121, 179, 48}, 0},
-    {0, kLabel, "BLC=OFF:", {20, 135, 34, 8}, 1016},
-    {1014, kSlider, "", {51, 131, 100, 15}, 0},
-    {1016, kEdit, "", {149, 131, 21, 14}, 0},
-    {0, kLabel, "BLC=ON:", {20, 153, 31, 8}, 1017},
-    {1015, kSlider, "", {51, 149, 100, 15}, 0},
-    {1017, kEdit, "", {149, 150, 21, 14}, 0},
+    {0, kLabel, "BLC=OFF:", {20, 135, 34, 8}, kAexTargetField},
+    {kAexTargetSlider, kSlider, "", {51, 131, 100, 15}, 0},
+    {kAexTargetField, kEdit, "", {149, 131, 21, 14}, 0},
+    {0, kLabel, "BLC=ON:", {20, 153, 31, 8}, kAexTargetBlcField},
+    {kAexTargetBlcSlider, kSlider, "", {51, 149, 100, 15}, 0},
+    {kAexTargetBlcField, kEdit, "", {149, 150, 21, 14}, 0},
     {0, kGroup, "Sharpness", {14, 170, 210, 32}, 0},
-    {0, kLabel, "Level\t", {20, 183, 19, 8}, 1028},
-    {1027, kSlider, "", {40, 180, 104, 15}, 0},
-    {1028, kEdit, "", {142, 180, 19, 14}, 0},
-    {1026, kCheck, "Disable", {177, 182, 39, 10}, 0},
+    {0, kLabel, "Level\t", {20, 183, 19, 8}, kSharpnessField},
+    {kSharpnessSlider, kSlider, "", {40, 180, 104, 15}, 0},
+    {kSharpnessField, kEdit, "", {142, 180, 19, 14}, 0},
+    {kSharpnessDisableBox, kCheck, "Disable", {177, 182, 39, 10}, 0},
     {0, kGroup, "Day/night", {13, 203, 152, 101}, 0},
-    {0, kLabel, "Mode", {19, 217, 21, 10}, 1063},
-    {1063, kCombo, "", {41, 215, 97, 81}, 0},
-    {0, kLabel, "D->N", {17, 234, 22, 10}, 1057},
-    {1003, kSlider, "", {39, 232, 100, 15}, 0},
-    {1057, kEdit, "", {141, 232, 20, 14}, 0},
-    {0, kLabel, "N->D", {17, 253, 24, 10}, 1059},
-    {1058, kSlider, "", {39, 250, 100, 15}, 0},
-    {1059, kEdit, "", {141, 250, 20, 14}, 0},
-    {0, kLabel, "D->N delay", {18, 272, 40, 10}, 1065},
-    {1064, kSlider, "", {56, 268, 83, 15}, 0},
-    {1065, kEdit, "", {142, 268, 20, 14}, 0},
-    {0, kLabel, "N->D delay", {18, 290, 40, 10}, 1061},
-    {1060, kSlider, "", {56, 286, 83, 15}, 0},
-    {1061, kEdit, "", {141, 286, 20, 14}, 0},
+    {0, kLabel, "Mode", {19, 217, 21, 10}, kDayNightCombo},
+    {kDayNightCombo, kCombo, "", {41, 215, 97, 81}, 0},
+    {0, kLabel, "D->N", {17, 234, 22, 10}, kD2nLevelField},
+    {kD2nLevelSlider, kSlider, "", {39, 232, 100, 15}, 0},
+    {kD2nLevelField, kEdit, "", {141, 232, 20, 14}, 0},
+    {0, kLabel, "N->D", {17, 253, 24, 10}, kN2dLevelField},
+    {kN2dLevelSlider, kSlider, "", {39, 250, 100, 15}, 0},
+    {kN2dLevelField, kEdit, "", {141, 250, 20, 14}, 0},
+    {0, kLabel, "D->N delay", {18, 272, 40, 10}, kD2nDelayField},
+    {kD2nDelaySlider, kSlider, "", {56, 268, 83, 15}, 0},
+    {kD2nDelayField, kEdit, "", {142, 268, 20, 14}, 0},
+    {0, kLabel, "N->D delay", {18, 290, 40, 10}, kN2dDelayField},
+    {kN2dDelaySlider, kSlider, "", {56, 286, 83, 15}, 0},
+    {kN2dDelayField, kEdit, "", {141, 286, 20, 14}, 0},
     {0, kGroup, "Blemish Correction", {197, 121, 93, 48}, 0},
-    {1029, kButton, "Start", {206, 131, 32, 14}, 0},
-    {1050, kReadOnly, "", {243, 132, 40, 14}, 0},
-    {1033, kButton, "Clear All", {234, 149, 50, 14}, 0},
+    {kBlemishStartButton, kButton, "Start", {206, 131, 32, 14}, 0},
+    {kBlemishResultField, kReadOnly, "", {243, 132, 40, 14}, 0},
+    {kBlemishClearButton, kButton, "Clear All", {234, 149, 50, 14}, 0},
     {0, kGroup, "I2C Control", {175, 207, 114, 97}, 0},
-    {0, kLabel, "Device addr.", {180, 222, 42, 8}, 1038},
-    {1038, kEdit, "", {221, 219, 20, 14}, 0},
-    {0, kLabel, "Register", {194, 242, 28, 8}, 1039},
-    {1039, kEdit, "", {221, 239, 20, 14}, 0},
-    {1041, kButton, "+", {245, 239, 18, 14}, 0},
-    {1042, kButton, "-", {267, 239, 18, 14}, 0},
-    {0, kLabel, "Data", {205, 261, 16, 8}, 1040},
-    {1040, kEdit, "", {221, 259, 20, 14}, 0},
-    {1043, kButton, "+", {245, 259, 18, 14}, 0},
-    {1044, kButton, "-", {267, 259, 18, 14}, 0},
-    {1045, kCheck, "Read", {194, 284, 33, 10}, 0},
-    {1046, kButton, "Send", {235, 282, 50, 14}, 0},
+    {0, kLabel, "Device addr.", {180, 222, 42, 8}, kConsoleDeviceField},
+    {kConsoleDeviceField, kEdit, "", {221, 219, 20, 14}, 0},
+    {0, kLabel, "Register", {194, 242, 28, 8}, kConsoleRegisterField},
+    {kConsoleRegisterField, kEdit, "", {221, 239, 20, 14}, 0},
+    {kConsoleRegisterPlusButton, kButton, "+", {245, 239, 18, 14}, 0},
+    {kConsoleRegisterMinusButton, kButton, "-", {267, 239, 18, 14}, 0},
+    {0, kLabel, "Data", {205, 261, 16, 8}, kConsoleDataField},
+    {kConsoleDataField, kEdit, "", {221, 259, 20, 14}, 0},
+    {kConsoleDataPlusButton, kButton, "+", {245, 259, 18, 14}, 0},
+    {kConsoleDataMinusButton, kButton, "-", {267, 259, 18, 14}, 0},
+    {kConsoleReadBox, kCheck, "Read", {194, 284, 33, 10}, 0},
+    {kConsoleSendButton, kButton, "Send", {235, 282, 50, 14}, 0},
     {0, kGroup, "White Balance control", {295, 11, 143, 215}, 0},
-    {0, kLabel, "Mode", {303, 27, 18, 8}, 1008},
-    {1008, kCombo, "", {326, 26, 83, 90}, 0},
-    {0, kLabel, "R-gain", {300, 50, 22, 8}, 1048},
-    {1036, kSlider, "", {321, 47, 92, 15}, 0},
-    {1048, kEdit, "", {410, 47, 20, 14}, 0},
-    {0, kLabel, "B-gain", {301, 70, 19, 8}, 1054},
-    {1049, kSlider, "", {321, 67, 92, 15}, 0},
-    {1054, kEdit, "", {410, 67, 20, 14}, 0},
-    {1055, kButton, "PUSH-TO-WHITE", {300, 89, 64, 14}, 0},
-    {1056, kReadOnly, "", {367, 90, 66, 14}, 0},
-    {0, kLabel, "AWB Window Weight Factor", {317, 112, 91, 8}, 1024},
-    {1019, kSlider, "", {313, 120, 100, 15}, 0},
-    {1024, kEdit, "", {410, 120, 20, 14}, 0},
-    {0, kLabel, "Window X-Pos.", {306, 150, 49, 8}, 1025},
-    {1020, kSlider, "", {354, 146, 58, 15}, 0},
-    {1025, kReadOnly, "", {410, 146, 20, 14}, 0},
-    {0, kLabel, "Window Y-Pos.", {306, 170, 49, 8}, 1030},
-    {1021, kSlider, "", {354, 166, 58, 15}, 0},
-    {1030, kReadOnly, "", {410, 166, 20, 14}, 0},
-    {0, kLabel, "Window X-Size", {307, 188, 48, 8}, 1031},
-    {1022, kSlider, "", {354, 185, 58, 15}, 0},
-    {1031, kReadOnly, "", {410, 185, 20, 14}, 0},
-    {0, kLabel, "Window Y-Size", {307, 208, 48, 8}, 1032},
-    {1023, kSlider, "", {354, 205, 58, 15}, 0},
-    {1032, kReadOnly, "", {410, 204, 20, 14}, 0},
+    {0, kLabel, "Mode", {303, 27, 18, 8}, kWbModeCombo},
+    {kWbModeCombo, kCombo, "", {326, 26, 83, 90}, 0},
+    {0, kLabel, "R-gain", {300, 50, 22, 8}, kRedGainField},
+    {kRedGainSlider, kSlider, "", {321, 47, 92, 15}, 0},
+    {kRedGainField, kEdit, "", {410, 47, 20, 14}, 0},
+    {0, kLabel, "B-gain", {301, 70, 19, 8}, kBlueGainField},
+    {kBlueGainSlider, kSlider, "", {321, 67, 92, 15}, 0},
+    {kBlueGainField, kEdit, "", {410, 67, 20, 14}, 0},
+    {kPushToWhiteButton, kButton, "PUSH-TO-WHITE", {300, 89, 64, 14}, 0},
+    {kPushToWhiteStatusField, kReadOnly, "", {367, 90, 66, 14}, 0},
+    {0, kLabel, "AWB Window Weight Factor", {317, 112, 91, 8}, kAwbWeightField},
+    {kAwbWeightSlider, kSlider, "", {313, 120, 100, 15}, 0},
+    {kAwbWeightField, kEdit, "", {410, 120, 20, 14}, 0},
+    {0, kLabel, "Window X-Pos.", {306, 150, 49, 8}, kAwbXField},
+    {kAwbXSlider, kSlider, "", {354, 146, 58, 15}, 0},
+    {kAwbXField, kReadOnly, "", {410, 146, 20, 14}, 0},
+    {0, kLabel, "Window Y-Pos.", {306, 170, 49, 8}, kAwbYField},
+    {kAwbYSlider, kSlider, "", {354, 166, 58, 15}, 0},
+    {kAwbYField, kReadOnly, "", {410, 166, 20, 14}, 0},
+    {0, kLabel, "Window X-Size", {307, 188, 48, 8}, kAwbWidthField},
+    {kAwbWidthSlider, kSlider, "", {354, 185, 58, 15}, 0},
+    {kAwbWidthField, kReadOnly, "", {410, 185, 20, 14}, 0},
+    {0, kLabel, "Window Y-Size", {307, 208, 48, 8}, kAwbHeightField},
+    {kAwbHeightSlider, kSlider, "", {354, 205, 58, 15}, 0},
+    {kAwbHeightField, kReadOnly, "", {410, 204, 20, 14}, 0},
     {0, kGroup, "Analog output", {295, 228, 141, 29}, 0},
-    {0, kLabel, "Brightness", {304, 241, 34, 10}, 1067},
-    {1066, kSlider, "", {344, 238, 67, 15}, 0},
-    {1067, kEdit, "", {410, 238, 20, 14}, 0},
+    {0, kLabel, "Brightness", {304, 241, 34, 10}, kBrightnessField},
+    {kBrightnessSlider, kSlider, "", {344, 238, 67, 15}, 0},
+    {kBrightnessField, kEdit, "", {410, 238, 20, 14}, 0},
     {0, kGroup, "Camera info", {445, 162, 60, 65}, 0},
-    {0, kLabel, "Type", {449, 172, 17, 8}, 1051},
-    {1051, kEdit, "", {449, 183, 47, 14}, 0},
-    {0, kLabel, "Software Version", {448, 199, 56, 8}, 1037},
-    {1037, kEdit, "", {449, 210, 40, 14}, 0},
-    {1034, kButton, "Connect", {451, 16, 50, 14}, 0},
-    {1047, kButton, "SAVE", {451, 46, 50, 14}, 0},
-    {0, kLabel, "I2C Camera\rAddress", {442, 95, 41, 18}, 1053},
-    {1053, kReadOnly, "", {487, 97, 21, 14}, 0},
-    {1052, kButton, "Search I2C Address", {442, 114, 67, 14}, 0},
-    {1018, kCheck, "Mirror", {245, 183, 35, 10}, 0},
-    {1035, kButton, "RESET", {451, 241, 50, 14}, 0},
+    {0, kLabel, "Type", {449, 172, 17, 8}, kCameraTypeField},
+    {kCameraTypeField, kEdit, "", {449, 183, 47, 14}, 0},
+    {0, kLabel, "Software Version", {448, 199, 56, 8}, kVersionField},
+    {kVersionField, kEdit, "", {449, 210, 40, 14}, 0},
+    {kConnectButton, kButton, "Connect", {451, 16, 50, 14}, 0},
+    {kSaveButton, kButton, "SAVE", {451, 46, 50, 14}, 0},
+    {0, kLabel, "I2C Camera\rAddress", {442, 95, 41, 18}, kBusAddressField},
+    {kBusAddressField, kReadOnly, "", {487, 97, 21, 14}, 0},
+    {kSearchAddressButton, kButton, "Search I2C Address", {442, 114, 67, 14}, 0},
+    {kMirrorBox, kCheck, "Mirror", {245, 183, 35, 10}, 0},
+    {kResetButton, kButton, "RESET", {451, 241, 50, 14}, 0},
     {0, kPicture, "", {313, 261, 111, 30}, 0},
-    {2, kButton, "Exit", {451, 270, 50, 14}, 0},
+    {kExitButton, kButton, "Exit", {451, 270, 50, 14}, 0},
 };
 
 // Dialog units in pixels of a font, the way dialog templates convert them.
@@ -183,13 +184,19 @@ std::string Name(const Row& row) {
   return row.id != 0 ? std::to_string(row.id) : std::string("\"") + row.text + "\"";
 }
 
+// The widget the dialog's controls lie on.
+QWidget& Client(QWidget& dialog) {
+  auto* client = dialog.findChild<QWidget*>(QStringLiteral("client"));
+  return client != nullptr ? *client : dialog;
+}
+
 QWidget* ById(QWidget& dialog, int id) {
-  return dialog.findChild<QWidget*>(QString::number(id), Qt::FindDirectChildrenOnly);
+  return Client(dialog).findChild<QWidget*>(QString::number(id), Qt::FindDirectChildrenOnly);
 }
 
 template <typename T>
 T* AtRect(QWidget& dialog, const QRect& rect) {
-  for (T* widget : dialog.findChildren<T*>(Qt::FindDirectChildrenOnly)) {
+  for (T* widget : Client(dialog).findChildren<T*>(Qt::FindDirectChildrenOnly)) {
     if (widget->geometry() == rect) return widget;
   }
   return nullptr;
@@ -198,7 +205,7 @@ T* AtRect(QWidget& dialog, const QRect& rect) {
 // What the user can see of every control: texts, check states, positions, selections, states.
 std::map<QString, QString> Snapshot(QWidget& dialog) {
   std::map<QString, QString> seen;
-  for (QWidget* widget : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+  for (QWidget* widget : Client(dialog).findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     bool numeric = false;
     widget->objectName().toInt(&numeric);
     if (!numeric) continue;
@@ -356,17 +363,18 @@ TEST(MainWindow, EveryTextShowsWhole) {
   PanelHarness panel;
   panel.Start();
   CMyBrelin_ControllerDlg& dialog = panel.dialog();
-  for (QLabel* label : dialog.findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+  for (QLabel* label : Client(dialog).findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
     if (label->text().isEmpty()) continue;
     SCOPED_TRACE(label->text().toStdString());
     EXPECT_LE(label->sizeHint().width(), label->width());
     EXPECT_LE(label->sizeHint().height(), label->height());
   }
-  for (QCheckBox* box : dialog.findChildren<QCheckBox*>(Qt::FindDirectChildrenOnly)) {
+  for (QCheckBox* box : Client(dialog).findChildren<QCheckBox*>(Qt::FindDirectChildrenOnly)) {
     SCOPED_TRACE(box->text().toStdString());
     EXPECT_LE(box->sizeHint().width(), box->width());
   }
-  for (QPushButton* button : dialog.findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+  for (QPushButton* button :
+       Client(dialog).findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
     SCOPED_TRACE(button->text().toStdString());
     QStyleOptionButton option;
     option.initFrom(button);
@@ -374,7 +382,7 @@ TEST(MainWindow, EveryTextShowsWhole) {
         button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
     EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), contents.width());
   }
-  for (QGroupBox* box : dialog.findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
+  for (QGroupBox* box : Client(dialog).findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
     SCOPED_TRACE(box->title().toStdString());
     EXPECT_LT(box->fontMetrics().horizontalAdvance(box->title()), box->width());
   }
@@ -382,15 +390,16 @@ TEST(MainWindow, EveryTextShowsWhole) {
 
 TEST(MainWindow, CombosHoldTheirItemsInOrder) {
   const std::map<int, std::vector<QString>> lists = {
-      {1008, {"AUTO1", "AUTO2", "WB1:Indoor", "WB2:Fluorescentr", "WB3:Outdoor", "Push-to-White"}},
+      {kWbModeCombo,
+       {"AUTO1", "AUTO2", "WB1:Indoor", "WB2:Fluorescentr", "WB3:Outdoor", "Push-to-White"}},
       // Item 7 names shutter code 7, by the project's decision "1/10000" rather than a second
       // "1/1000".
-      {1009,
+      {kShutterCombo,
        {"1/50(1/60)", "1/120(1/100)FLK", "1/250", "1/500", "1/1000", "1/2000", "1/5000", "1/10000",
         "1/20000", "1/50000", "1/100000", "Auto Limited", "Auto"}},
-      {1010, {"1/50(1/60)", "1/100(1/120)"}},
-      {1013, {"OFF", "ON: even", "ON: accent center", "ON: only center", "ON: user defined"}},
-      {1063, {"B/W without color burst", "B/W with color burst", "Color", "Automatic"}},
+      {kShutterMinCombo, {"1/50(1/60)", "1/100(1/120)"}},
+      {kBlcCombo, {"OFF", "ON: even", "ON: accent center", "ON: only center", "ON: user defined"}},
+      {kDayNightCombo, {"B/W without color burst", "B/W with color burst", "Color", "Automatic"}},
   };
   PanelHarness panel;
   for (const auto& [id, items] : lists) {
@@ -404,21 +413,83 @@ TEST(MainWindow, CombosHoldTheirItemsInOrder) {
 }
 
 TEST(MainWindow, TabOrderIsTheLayoutsAndFocusStartsOnExit) {
-  const std::vector<int> order = {
-      2,    1000, 1001, 1002, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012, 1013,
-      1014, 1015, 1016, 1017, 1018, 1019, 1020, 1021, 1022, 1023, 1024, 1025, 1026, 1027,
-      1028, 1029, 1030, 1031, 1032, 1033, 1034, 1035, 1037, 1038, 1039, 1040, 1041, 1042,
-      1043, 1044, 1045, 1046, 1047, 1050, 1051, 1052, 1053, 1036, 1048, 1049, 1054, 1055,
-      1056, 1003, 1057, 1058, 1059, 1060, 1061, 1063, 1064, 1065, 1066, 1067};
+  const std::vector<int> order = {kExitButton,
+                                  kAgcFixedBox,
+                                  kAgcGainSlider,
+                                  kAgcGainField,
+                                  kAgcLowerSlider,
+                                  kAgcLowerField,
+                                  kAgcUpperSlider,
+                                  kAgcUpperField,
+                                  kWbModeCombo,
+                                  kShutterCombo,
+                                  kShutterMinCombo,
+                                  kShutterMaxSlider,
+                                  kShutterMaxField,
+                                  kBlcCombo,
+                                  kAexTargetSlider,
+                                  kAexTargetBlcSlider,
+                                  kAexTargetField,
+                                  kAexTargetBlcField,
+                                  kMirrorBox,
+                                  kAwbWeightSlider,
+                                  kAwbXSlider,
+                                  kAwbYSlider,
+                                  kAwbWidthSlider,
+                                  kAwbHeightSlider,
+                                  kAwbWeightField,
+                                  kAwbXField,
+                                  kSharpnessDisableBox,
+                                  kSharpnessSlider,
+                                  kSharpnessField,
+                                  kBlemishStartButton,
+                                  kAwbYField,
+                                  kAwbWidthField,
+                                  kAwbHeightField,
+                                  kBlemishClearButton,
+                                  kConnectButton,
+                                  kResetButton,
+                                  kVersionField,
+                                  kConsoleDeviceField,
+                                  kConsoleRegisterField,
+                                  kConsoleDataField,
+                                  kConsoleRegisterPlusButton,
+                                  kConsoleRegisterMinusButton,
+                                  kConsoleDataPlusButton,
+                                  kConsoleDataMinusButton,
+                                  kConsoleReadBox,
+                                  kConsoleSendButton,
+                                  kSaveButton,
+                                  kBlemishResultField,
+                                  kCameraTypeField,
+                                  kSearchAddressButton,
+                                  kBusAddressField,
+                                  kRedGainSlider,
+                                  kRedGainField,
+                                  kBlueGainSlider,
+                                  kBlueGainField,
+                                  kPushToWhiteButton,
+                                  kPushToWhiteStatusField,
+                                  kD2nLevelSlider,
+                                  kD2nLevelField,
+                                  kN2dLevelSlider,
+                                  kN2dLevelField,
+                                  kN2dDelaySlider,
+                                  kN2dDelayField,
+                                  kDayNightCombo,
+                                  kD2nDelaySlider,
+                                  kD2nDelayField,
+                                  kBrightnessSlider,
+                                  kBrightnessField};
   PanelHarness panel;
   CMyBrelin_ControllerDlg& dialog = panel.dialog();
-  QWidget* exit = ById(dialog, 2);
+  QWidget* exit = ById(dialog, kExitButton);
   ASSERT_NE(exit, nullptr);
 
   std::vector<int> chain;
   QWidget* widget = exit;
   do {
-    if ((widget->focusPolicy() & Qt::TabFocus) != 0 && widget->parentWidget() == &dialog) {
+    if ((widget->focusPolicy() & Qt::TabFocus) != 0 && widget->parentWidget() == &Client(dialog)) {
       chain.push_back(widget->objectName().toInt());
     }
     widget = widget->nextInFocusChain();
@@ -454,7 +525,9 @@ TEST_P(EnterKey, ChangesNothingAndLeavesTheWindowOpen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MainWindow, EnterKey,
-                         ::testing::Combine(::testing::Values(1002, 1000, 1001, 1008, 2),
+                         ::testing::Combine(::testing::Values(kAgcGainField, kAgcFixedBox,
+                                                              kAgcGainSlider, kWbModeCombo,
+                                                              kExitButton),
                                             ::testing::Values(Qt::Key_Return, Qt::Key_Enter)));
 
 struct CloseWay {
@@ -478,7 +551,7 @@ TEST_P(Closing, EndsTheModalRunWithoutBusTraffic) {
 INSTANTIATE_TEST_SUITE_P(
     MainWindow, Closing,
     ::testing::Values(
-        CloseWay{"Exit", [](PanelHarness& panel) { panel.Click(2); }},
+        CloseWay{"Exit", [](PanelHarness& panel) { panel.Click(kExitButton); }},
         CloseWay{"Escape",
                  [](PanelHarness& panel) {
                    QWidget* focus = panel.dialog().focusWidget();
@@ -488,21 +561,23 @@ INSTANTIATE_TEST_SUITE_P(
         CloseWay{"CloseBox", [](PanelHarness& panel) { panel.dialog().windowHandle()->close(); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The window menu's entries, "" for a separator.
+// The window menu's entries as shown (hidden ones left out), "" for a separator.
 std::vector<QString> Entries(QMenu* menu) {
   std::vector<QString> entries;
   for (QAction* action : menu->actions()) {
+    if (!action->isVisible()) continue;
     entries.push_back(action->isSeparator() ? QString() : action->text());
   }
   return entries;
 }
 
 // Runs `open`, and reports the window menu that it opened (then closed), if any.
-std::vector<QString> OpenedMenu(const std::function<void()>& open) {
+std::vector<QString> OpenedMenu(const std::function<void()>& open, QPoint* at = nullptr) {
   std::vector<QString> entries;
   QTimer::singleShot(0, [&] {
     if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
       entries = Entries(menu);
+      if (at != nullptr) *at = menu->pos();
       menu->hide();
     }
   });
@@ -511,7 +586,9 @@ std::vector<QString> OpenedMenu(const std::function<void()>& open) {
   return entries;
 }
 
-const std::vector<QString> kWindowMenu = {"&Close", "", "&About Brelin_Controller..."};
+const std::vector<QString> kWindowMenu = {"&Close", "Save Settings to File...",
+                                          "Load Settings from File...", "",
+                                          "&About Brelin_Controller..."};
 
 TEST(WindowMenu, AltSpaceOpensItWithAboutLastAfterASeparator) {
   PanelHarness panel;
@@ -557,7 +634,7 @@ QPoint CenterOf(CMyBrelin_ControllerDlg& dialog, int id) {
 }
 
 QPoint LabelCenter(CMyBrelin_ControllerDlg& dialog, const QString& text) {
-  for (QLabel* label : dialog.findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+  for (QLabel* label : Client(dialog).findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
     if (label->text() == text) return label->geometry().center();
   }
   return {};
@@ -574,10 +651,100 @@ INSTANTIATE_TEST_SUITE_P(
                      return LabelCenter(d, QStringLiteral("AGC Lower Limitation"));
                    },
                    true},
-        RightClick{"Slider", [](CMyBrelin_ControllerDlg& d) { return CenterOf(d, 1004); }, false},
-        RightClick{"CheckBox", [](CMyBrelin_ControllerDlg& d) { return CenterOf(d, 1018); }, false},
-        RightClick{"Button", [](CMyBrelin_ControllerDlg& d) { return CenterOf(d, 1034); }, false}),
+        RightClick{"Slider",
+                   [](CMyBrelin_ControllerDlg& d) { return CenterOf(d, kAgcLowerSlider); }, false},
+        RightClick{"CheckBox", [](CMyBrelin_ControllerDlg& d) { return CenterOf(d, kMirrorBox); },
+                   false},
+        RightClick{"Button", [](CMyBrelin_ControllerDlg& d) { return CenterOf(d, kConnectButton); },
+                   false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A key that opens the window menu, with the focus on one control of each kind.
+struct MenuKey {
+  const char* name;
+  int focus;
+  std::function<void(QWidget* focused)> press;
+};
+
+class MenuKeys : public ::testing::TestWithParam<MenuKey> {};
+
+TEST_P(MenuKeys, OpenTheWindowMenuAtTheFocusedControl) {
+  PanelHarness panel;
+  panel.Start();
+  CMyBrelin_ControllerDlg& dialog = panel.dialog();
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  QWidget* control = dialog.Control(GetParam().focus);
+  control->setFocus();
+  QApplication::processEvents();
+  ASSERT_EQ(dialog.focusWidget(), control);
+  panel.Clear();
+
+  QPoint at;
+  const std::vector<QString> entries = OpenedMenu([&] { GetParam().press(control); }, &at);
+
+  EXPECT_EQ(entries, kWindowMenu);
+  EXPECT_EQ(at, control->mapToGlobal(control->rect().center()));
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_TRUE(panel.lines().empty());
+}
+
+void ShiftF10(QWidget* focused) { QTest::keyClick(focused, Qt::Key_F10, Qt::ShiftModifier); }
+void MenuKeyPress(QWidget* focused) { QTest::keyClick(focused, Qt::Key_Menu); }
+// What X11 makes of the Menu key besides the key press.
+void KeyboardContextMenu(QWidget* focused) {
+  const QPoint center = focused->rect().center();
+  QContextMenuEvent event(QContextMenuEvent::Keyboard, center, focused->mapToGlobal(center));
+  QApplication::sendEvent(focused, &event);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowMenu, MenuKeys,
+    ::testing::Values(MenuKey{"ShiftF10OnExit", 2, ShiftF10},
+                      MenuKey{"ShiftF10OnField", kAgcLowerField, ShiftF10},
+                      MenuKey{"ShiftF10OnSlider", kAgcLowerSlider, ShiftF10},
+                      MenuKey{"ShiftF10OnList", kWbModeCombo, ShiftF10},
+                      MenuKey{"ShiftF10OnCheckBox", kMirrorBox, ShiftF10},
+                      MenuKey{"MenuKeyOnExit", 2, MenuKeyPress},
+                      MenuKey{"MenuKeyOnField", kConsoleRegisterField, MenuKeyPress},
+                      MenuKey{"MenuKeyOnList", kDayNightCombo, MenuKeyPress},
+                      MenuKey{"ContextEventOnField", kAgcLowerField, KeyboardContextMenu},
+                      MenuKey{"ContextEventOnSlider", kBrightnessSlider, KeyboardContextMenu},
+                      MenuKey{"ContextEventOnButton", kConnectButton, KeyboardContextMenu}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WindowMenu, TheMouseStillGetsAFieldsOwnMenu) {
+  PanelHarness panel;
+  panel.Start();
+  QLineEdit* field = panel.dialog().Edit(kAgcLowerField);
+  std::vector<QString> entries = OpenedMenu([&] {
+    const QPoint center = field->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, center, field->mapToGlobal(center));
+    QApplication::sendEvent(field, &event);
+  });
+  EXPECT_FALSE(entries.empty());
+  EXPECT_NE(entries, kWindowMenu);
+}
+
+TEST(AboutBox, OpensWithF1) {
+  PanelHarness panel;
+  panel.Start();
+  CMyBrelin_ControllerDlg& dialog = panel.dialog();
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  panel.Clear();
+  QString caption;
+  QTimer::singleShot(0, [&] {
+    if (auto* about = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget())) {
+      caption = about->windowTitle();
+      about->accept();
+    }
+  });
+  QTest::keyClick(dialog.Control(kAgcLowerField), Qt::Key_F1);
+  EXPECT_EQ(caption, "About Brelin_Controller");
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_TRUE(panel.lines().empty());
+}
 
 TEST(AboutBox, RunsModallyFromTheWindowMenuWithItsTexts) {
   PanelHarness panel;
@@ -626,7 +793,9 @@ TEST(AboutBox, RunsModallyFromTheWindowMenuWithItsTexts) {
   EXPECT_TRUE(seen.shown);
   EXPECT_EQ(seen.caption, "About Brelin_Controller");
   EXPECT_EQ(seen.name, "Brelin_Controller, Version 1.0");
-  EXPECT_EQ(seen.adapter, "simulated camera");
+  // The release the program is, with the bus it talks to.
+  EXPECT_EQ(seen.adapter.toStdString(),
+            std::string("Release ") + brelin::kVersion + ", simulated camera");
   EXPECT_TRUE(seen.icon);
   EXPECT_TRUE(seen.modal);
   EXPECT_TRUE(seen.blocks_main);
@@ -715,6 +884,30 @@ INSTANTIATE_TEST_SUITE_P(
                 [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Escape); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(MessageBoxSink, AdviceShowsBehindTheDetailsButton) {
+  MessageBoxSink sink;
+  struct Seen {
+    bool found = false;
+    QString caption, text, details;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+  } seen;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    seen = {true,        box->windowTitle(),    box->text(), box->detailedText(),
+            box->icon(), box->standardButtons()};
+    box->accept();
+  });
+  sink.ShowWarningWithDetails("error USB_DEVICE_NOT_FOUND", "sudo modprobe i2c-dev");
+  ASSERT_TRUE(seen.found);
+  EXPECT_EQ(seen.caption, "dialog_test");
+  EXPECT_EQ(seen.text, "error USB_DEVICE_NOT_FOUND");
+  EXPECT_EQ(seen.details, "sudo modprobe i2c-dev");
+  EXPECT_EQ(seen.icon, QMessageBox::Warning);
+  EXPECT_EQ(seen.buttons, QMessageBox::Ok);
+}
+
 TEST(MessageBoxSink, BoxesOfAShownWindowBelongToIt) {
   PanelHarness panel;
   panel.Start();
@@ -736,19 +929,19 @@ TEST(DataExchange, PushDeliversBoundValuesAndRunsNoRule) {
   panel.Start();
   CMyBrelin_ControllerDlg& dialog = panel.dialog();
   std::vector<std::string> ran;
-  dialog.SetWriteAction(1005, [&](unsigned) { ran.push_back("write 1005"); });
-  dialog.SetClickRule(1018, [&] { ran.push_back("click 1018"); });
-  const bool mirror = panel.Checked(1018);
+  dialog.SetWriteAction(kAgcLowerField, [&](unsigned) { ran.push_back("write 1005"); });
+  dialog.SetClickRule(kMirrorBox, [&] { ran.push_back("click 1018"); });
+  const bool mirror = panel.Checked(kMirrorBox);
   panel.Clear();
 
-  dialog.SetBoundText(1005, QStringLiteral("3c"));
-  dialog.SetBoundText(1051, QStringLiteral("typed"));
-  dialog.SetBoundCheck(1018, mirror ? 0 : 1);
+  dialog.SetBoundText(kAgcLowerField, QStringLiteral("3c"));
+  dialog.SetBoundText(kCameraTypeField, QStringLiteral("typed"));
+  dialog.SetBoundCheck(kMirrorBox, mirror ? 0 : 1);
   dialog.Push();
 
-  EXPECT_EQ(panel.Text(1005), "3c");
-  EXPECT_EQ(panel.Text(1051), "typed");
-  EXPECT_EQ(panel.Checked(1018), !mirror);
+  EXPECT_EQ(panel.Text(kAgcLowerField), "3c");
+  EXPECT_EQ(panel.Text(kCameraTypeField), "typed");
+  EXPECT_EQ(panel.Checked(kMirrorBox), !mirror);
   EXPECT_TRUE(ran.empty());
   EXPECT_TRUE(panel.lines().empty());
 }
@@ -757,21 +950,21 @@ TEST(DataExchange, PullTakesShownValuesAndChangesNoControl) {
   PanelHarness panel;
   panel.Start();
   CMyBrelin_ControllerDlg& dialog = panel.dialog();
-  panel.ClearField(1051);
-  panel.Type(1051, QStringLiteral("abc"));
+  panel.ClearField(kCameraTypeField);
+  panel.Type(kCameraTypeField, QStringLiteral("abc"));
   // An incomplete hex text is not taken by the change rule, only by a pull.
-  panel.ClearField(1016);
-  panel.Type(1016, QStringLiteral("7"));
-  QCheckBox* read = dialog.CheckBox(1045);
+  panel.ClearField(kAexTargetField);
+  panel.Type(kAexTargetField, QStringLiteral("7"));
+  QCheckBox* read = dialog.CheckBox(kConsoleReadBox);
   read->setChecked(!read->isChecked());
   const std::map<QString, QString> before = Snapshot(dialog);
   panel.Clear();
 
   dialog.Pull();
 
-  EXPECT_EQ(dialog.BoundText(1051), "abc");
-  EXPECT_EQ(dialog.BoundText(1016), "7");
-  EXPECT_EQ(dialog.BoundCheck(1045), read->isChecked() ? 1 : 0);
+  EXPECT_EQ(dialog.BoundText(kCameraTypeField), "abc");
+  EXPECT_EQ(dialog.BoundText(kAexTargetField), "7");
+  EXPECT_EQ(dialog.BoundCheck(kConsoleReadBox), read->isChecked() ? 1 : 0);
   EXPECT_EQ(Snapshot(dialog), before);
   EXPECT_TRUE(panel.lines().empty());
   // A push now shows what was pulled.

@@ -22,8 +22,9 @@ constexpr GainStates kFixed{true, true, false, false, false, false};
 constexpr GainStates kAutomatic{false, false, true, true, true, true};
 
 GainStates StatesOf(const PanelHarness& panel) {
-  return {panel.Enabled(1002), panel.Shown(1001),   panel.Enabled(1005),
-          panel.Shown(1004),   panel.Enabled(1007), panel.Shown(1006)};
+  return {panel.Enabled(kAgcGainField),  panel.Shown(kAgcGainSlider),
+          panel.Enabled(kAgcLowerField), panel.Shown(kAgcLowerSlider),
+          panel.Enabled(kAgcUpperField), panel.Shown(kAgcUpperSlider)};
 }
 
 std::ostream& operator<<(std::ostream& out, const GainStates& s) {
@@ -37,20 +38,20 @@ TEST(GainGroup, ClickingAgcFixedWritesOnlyTheWholeModeByteAndSwapsTheSixStates) 
   ASSERT_EQ(StatesOf(panel), kAutomatic);
   panel.Clear();
 
-  panel.Click(1000);
-  EXPECT_TRUE(panel.Checked(1000));
+  panel.Click(kAgcFixedBox);
+  EXPECT_TRUE(panel.Checked(kAgcFixedBox));
   EXPECT_EQ(panel.Writes(), std::vector<RegisterWrite>{W(0x02, 0x2B)});
   EXPECT_EQ(StatesOf(panel), kFixed);
   // The fields keep their texts while disabled.
-  EXPECT_EQ(panel.Text(1005), "20");
-  EXPECT_EQ(panel.Text(1007), "70");
+  EXPECT_EQ(panel.Text(kAgcLowerField), "20");
+  EXPECT_EQ(panel.Text(kAgcUpperField), "70");
   panel.Clear();
 
-  panel.Click(1000);
-  EXPECT_FALSE(panel.Checked(1000));
+  panel.Click(kAgcFixedBox);
+  EXPECT_FALSE(panel.Checked(kAgcFixedBox));
   EXPECT_EQ(panel.Writes(), std::vector<RegisterWrite>{W(0x02, 0x29)});
   EXPECT_EQ(StatesOf(panel), kAutomatic);
-  EXPECT_EQ(panel.Text(1002), "144");
+  EXPECT_EQ(panel.Text(kAgcGainField), "144");
   EXPECT_EQ(panel.camera().Register(0x1D), 0x44);
   EXPECT_EQ(panel.camera().Register(0x1E), 0x08);
 }
@@ -58,21 +59,21 @@ TEST(GainGroup, ClickingAgcFixedWritesOnlyTheWholeModeByteAndSwapsTheSixStates) 
 TEST(GainGroup, AClickedStateSurvivesALaterPush) {
   PanelHarness panel("02=29");
   panel.Start();
-  panel.Click(1000);
+  panel.Click(kAgcFixedBox);
   // A clamped entry pushes every bound value of the dialog.
-  panel.Retype(1002, "fff");
-  ASSERT_EQ(panel.Text(1002), "1ff");
-  EXPECT_TRUE(panel.Checked(1000));
+  panel.Retype(kAgcGainField, "fff");
+  ASSERT_EQ(panel.Text(kAgcGainField), "1ff");
+  EXPECT_TRUE(panel.Checked(kAgcFixedBox));
 }
 
 TEST(GainGroup, AFailedModeWriteLeavesTheBoxTheStatesAndTheCacheAsClicked) {
   PanelHarness panel("02=29", "send:02=14");
   panel.Start();
   panel.Clear();
-  panel.Click(1000);
+  panel.Click(kAgcFixedBox);
   EXPECT_TRUE(panel.Writes().empty());
   EXPECT_FALSE(panel.Messages().empty());
-  EXPECT_TRUE(panel.Checked(1000));
+  EXPECT_TRUE(panel.Checked(kAgcFixedBox));
   EXPECT_EQ(StatesOf(panel), kFixed);
   EXPECT_EQ(panel.Cached(AgcControl), 0x2B);
   EXPECT_EQ(panel.camera().Register(0x02), 0x29);
@@ -88,12 +89,12 @@ TEST(GainGroup, OnlyBitOneOfTheModeByteDecidesTheBox) {
     SCOPED_TRACE(c.registers);
     PanelHarness panel(c.registers);
     panel.Start();
-    EXPECT_EQ(panel.Checked(1000), c.fixed);
+    EXPECT_EQ(panel.Checked(kAgcFixedBox), c.fixed);
     EXPECT_EQ(StatesOf(panel), c.fixed ? kFixed : kAutomatic);
     EXPECT_TRUE(panel.Writes().empty());
     // A push made afterwards keeps the box as the camera had it.
     panel.dialog().Push();
-    EXPECT_EQ(panel.Checked(1000), c.fixed);
+    EXPECT_EQ(panel.Checked(kAgcFixedBox), c.fixed);
   }
 }
 
@@ -118,12 +119,12 @@ TEST(GainGroup, TheFieldsAndSlidersShowTheCamerasValues) {
     SCOPED_TRACE(c.registers);
     PanelHarness panel(c.registers);
     panel.Start();
-    EXPECT_EQ(panel.Text(1002), c.gain_text);
-    EXPECT_EQ(panel.Position(1001), c.gain_position);
-    EXPECT_EQ(panel.Text(1005), c.lower_text);
-    EXPECT_EQ(panel.Position(1004), c.lower_position);
-    EXPECT_EQ(panel.Text(1007), c.upper_text);
-    EXPECT_EQ(panel.Position(1006), c.upper_position);
+    EXPECT_EQ(panel.Text(kAgcGainField), c.gain_text);
+    EXPECT_EQ(panel.Position(kAgcGainSlider), c.gain_position);
+    EXPECT_EQ(panel.Text(kAgcLowerField), c.lower_text);
+    EXPECT_EQ(panel.Position(kAgcLowerSlider), c.lower_position);
+    EXPECT_EQ(panel.Text(kAgcUpperField), c.upper_text);
+    EXPECT_EQ(panel.Position(kAgcUpperSlider), c.upper_position);
     EXPECT_TRUE(panel.Writes().empty());
   }
 }
@@ -149,11 +150,11 @@ TEST(GainGroup, AFixedGainGoesOutAsLowByteThenBitEightAlone) {
     SCOPED_TRACE(std::string(c.registers) + " " + c.typed);
     PanelHarness panel(c.registers);
     panel.Start();
-    panel.ClearField(1002);
+    panel.ClearField(kAgcGainField);
     panel.Clear();
-    panel.Type(1002, c.typed);
-    EXPECT_EQ(panel.Text(1002), c.text);
-    EXPECT_EQ(panel.Position(1001), c.position);
+    panel.Type(kAgcGainField, c.typed);
+    EXPECT_EQ(panel.Text(kAgcGainField), c.text);
+    EXPECT_EQ(panel.Position(kAgcGainSlider), c.position);
     EXPECT_EQ(panel.Writes(), (std::vector<RegisterWrite>{W(0x1D, c.low), W(0x1E, c.high)}));
     EXPECT_EQ(panel.camera().Register(0x1E), c.high);
   }
@@ -163,17 +164,17 @@ TEST(GainGroup, ReleasingTheGainSliderWritesBothRegisters) {
   PanelHarness panel("02=2b");
   panel.Start();
   panel.Clear();
-  panel.DragSlider(1001, 291);
-  EXPECT_EQ(panel.Text(1002), "123");
+  panel.DragSlider(kAgcGainSlider, 291);
+  EXPECT_EQ(panel.Text(kAgcGainField), "123");
   EXPECT_EQ(panel.Writes(), (std::vector<RegisterWrite>{W(0x1D, 0x23), W(0x1E, 0x08)}));
 }
 
 TEST(GainGroup, BitEightIsWrittenAlsoWhenTheLowByteFailed) {
   PanelHarness panel("02=2b,1d=05,1e=00", "send:1d=14");
   panel.Start();
-  panel.ClearField(1002);
+  panel.ClearField(kAgcGainField);
   panel.Clear();
-  panel.Type(1002, "123");
+  panel.Type(kAgcGainField, "123");
   EXPECT_EQ(panel.Writes(), std::vector<RegisterWrite>{W(0x1E, 0x08)});
   EXPECT_FALSE(panel.Messages().empty());
   EXPECT_EQ(panel.camera().Register(0x1D), 0x05);
@@ -181,8 +182,8 @@ TEST(GainGroup, BitEightIsWrittenAlsoWhenTheLowByteFailed) {
   // The cache holds what was to be written.
   EXPECT_EQ(panel.Cached(FixedGainLow), 0x23);
   EXPECT_EQ(panel.Cached(FixedGainHigh), 0x08);
-  EXPECT_EQ(panel.Text(1002), "123");
-  EXPECT_EQ(panel.Position(1001), 291);
+  EXPECT_EQ(panel.Text(kAgcGainField), "123");
+  EXPECT_EQ(panel.Position(kAgcGainSlider), 291);
 }
 
 TEST(GainGroup, TheLimitsWriteTheirWholeBytesClampedToTheirRanges) {
@@ -195,9 +196,11 @@ TEST(GainGroup, TheLimitsWriteTheirWholeBytesClampedToTheirRanges) {
     RegisterWrite write;
   };
   const Case cases[] = {
-      {1005, "3c", "3c", 1004, 60, W(0x1C, 0x3C)},  {1005, "FF", "FF", 1004, 255, W(0x1C, 0xFF)},
-      {1007, "95", "90", 1006, 144, W(0x1B, 0x90)}, {1007, "61", "62", 1006, 98, W(0x1B, 0x62)},
-      {1007, "7a", "7a", 1006, 122, W(0x1B, 0x7A)},
+      {kAgcLowerField, "3c", "3c", kAgcLowerSlider, 60, W(0x1C, 0x3C)},
+      {kAgcLowerField, "FF", "FF", kAgcLowerSlider, 255, W(0x1C, 0xFF)},
+      {kAgcUpperField, "95", "90", kAgcUpperSlider, 144, W(0x1B, 0x90)},
+      {kAgcUpperField, "61", "62", kAgcUpperSlider, 98, W(0x1B, 0x62)},
+      {kAgcUpperField, "7a", "7a", kAgcUpperSlider, 122, W(0x1B, 0x7A)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.field) + " " + c.typed);
@@ -217,7 +220,8 @@ TEST(GainGroup, ReleasingALimitSliderWritesItsPosition) {
     int slider, position, field;
     std::uint8_t reg;
   };
-  for (const Case& c : {Case{1004, 60, 1005, 0x1C}, Case{1006, 100, 1007, 0x1B}}) {
+  for (const Case& c : {Case{kAgcLowerSlider, 60, kAgcLowerField, 0x1C},
+                        Case{kAgcUpperSlider, 100, kAgcUpperField, 0x1B}}) {
     SCOPED_TRACE(c.slider);
     PanelHarness panel("02=29");
     panel.Start();
@@ -235,13 +239,13 @@ TEST(GainGroup, ReleasingALimitSliderWritesItsPosition) {
 TEST(GainGroup, AFailedLimitWriteKeepsTheTextAndTheCacheTakesTheValue) {
   PanelHarness panel("02=29,1c=32", "send:1c=14");
   panel.Start();
-  panel.ClearField(1005);
+  panel.ClearField(kAgcLowerField);
   panel.Clear();
-  panel.Type(1005, "40");
+  panel.Type(kAgcLowerField, "40");
   EXPECT_TRUE(panel.Writes().empty());
   EXPECT_FALSE(panel.Messages().empty());
-  EXPECT_EQ(panel.Text(1005), "40");
-  EXPECT_EQ(panel.Position(1004), 64);
+  EXPECT_EQ(panel.Text(kAgcLowerField), "40");
+  EXPECT_EQ(panel.Position(kAgcLowerSlider), 64);
   EXPECT_EQ(panel.Cached(AgcLowerLimit), 0x40);
 }
 

@@ -11,7 +11,7 @@ TEST(Harness, StartReadsEveryReadableRegisterAndWritesNothing) {
   panel.Start();
   EXPECT_TRUE(panel.Writes().empty());
   EXPECT_GE(panel.Reads().size(), 30u);
-  EXPECT_EQ(panel.Text(1053), "70");
+  EXPECT_EQ(panel.Text(kBusAddressField), "70");
 }
 
 }  // namespace

@@ -2,14 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QSlider>
 #include <QStyle>
-#include <QStyleOptionSlider>
+#include <QStyleFactory>
 #include <QTest>
 #include <QWheelEvent>
+#include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "panel_harness.h"
@@ -40,12 +44,22 @@ struct HexField {
 
 // Every hex entry field with its digit count, range and slider.
 constexpr HexField kFields[] = {
-    {1002, 3, 0x000, 0x1FF, 1001}, {1005, 2, 0x00, 0xFF, 1004}, {1007, 2, 0x62, 0x90, 1006},
-    {1012, 2, 0x00, 0x32, 1011},   {1016, 2, 0x00, 0xFF, 1014}, {1017, 2, 0x00, 0xFF, 1015},
-    {1024, 2, 0x00, 0x40, 1019},   {1048, 2, 0x00, 0xFF, 1036}, {1054, 2, 0x00, 0xFF, 1049},
-    {1028, 2, 0x00, 0x1F, 1027},   {1057, 2, 0x62, 0x90, 1003}, {1059, 2, 0x62, 0x90, 1058},
-    {1065, 1, 0x0, 0xF, 1064},     {1061, 1, 0x0, 0xF, 1060},   {1067, 2, 0x00, 0x1F, 1066},
-    {1053, 2, 0x00, 0xFC, 0},
+    {kAgcGainField, 3, 0x000, 0x1FF, kAgcGainSlider},
+    {kAgcLowerField, 2, 0x00, 0xFF, kAgcLowerSlider},
+    {kAgcUpperField, 2, 0x62, 0x90, kAgcUpperSlider},
+    {kShutterMaxField, 2, 0x00, 0x32, kShutterMaxSlider},
+    {kAexTargetField, 2, 0x00, 0xFF, kAexTargetSlider},
+    {kAexTargetBlcField, 2, 0x00, 0xFF, kAexTargetBlcSlider},
+    {kAwbWeightField, 2, 0x00, 0x40, kAwbWeightSlider},
+    {kRedGainField, 2, 0x00, 0xFF, kRedGainSlider},
+    {kBlueGainField, 2, 0x00, 0xFF, kBlueGainSlider},
+    {kSharpnessField, 2, 0x00, 0x1F, kSharpnessSlider},
+    {kD2nLevelField, 2, 0x62, 0x90, kD2nLevelSlider},
+    {kN2dLevelField, 2, 0x62, 0x90, kN2dLevelSlider},
+    {kD2nDelayField, 1, 0x0, 0xF, kD2nDelaySlider},
+    {kN2dDelayField, 1, 0x0, 0xF, kN2dDelaySlider},
+    {kBrightnessField, 2, 0x00, 0x1F, kBrightnessSlider},
+    {kBusAddressField, 2, 0x00, 0xFC, 0},
 };
 
 const HexField& FieldOf(int field) {
@@ -133,79 +147,160 @@ TEST_P(ChangeRule, AcceptsOnlyCompleteHexTextsAndClampsThem) {
 
 INSTANTIATE_TEST_SUITE_P(
     HexFields, ChangeRule,
-    ::testing::Values(Typed{"OneOfTwoDigits", 1005, "a", "a", std::nullopt},
-                      Typed{"TwoDigits", 1005, "3c", "3c", 0x3C},
-                      Typed{"UppercaseKeptAsTyped", 1016, "FF", "FF", 0xFF},
-                      Typed{"MixedCaseKeptAsTyped", 1017, "aB", "aB", 0xAB},
-                      Typed{"ClampedHigh", 1007, "ff", "90", 0x90},
-                      Typed{"ClampedLow", 1007, "10", "62", 0x62},
-                      Typed{"ClampedLowUppercase", 1059, "0A", "62", 0x62},
-                      Typed{"AtTheMinimum", 1057, "62", "62", 0x62},
-                      Typed{"ShutterClamped", 1012, "33", "32", 0x32},
-                      Typed{"WeightClamped", 1024, "41", "40", 0x40},
-                      Typed{"SharpnessClamped", 1028, "20", "1f", 0x1F},
-                      Typed{"BrightnessClamped", 1067, "FF", "1f", 0x1F},
-                      Typed{"ThreeDigits", 1002, "1a5", "1a5", 0x1A5},
-                      Typed{"ThreeDigitsClamped", 1002, "fff", "1ff", 0x1FF},
-                      Typed{"TwoOfThreeDigits", 1002, "1f", "1f", std::nullopt},
-                      Typed{"OneDigit", 1065, "a", "a", 0xA},
-                      Typed{"OneDigitUppercase", 1061, "F", "F", 0xF},
-                      Typed{"OneDigitNotHex", 1061, "g", "g", std::nullopt},
-                      Typed{"LetterAfterF", 1005, "g0", "g0", std::nullopt},
-                      Typed{"LetterAfterFSecond", 1005, "0z", "0z", std::nullopt},
-                      Typed{"AnX", 1005, "0x", "0x", std::nullopt},
-                      Typed{"LeadingBlank", 1005, " 1", " 1", std::nullopt},
-                      Typed{"TrailingBlank", 1005, "1 ", "1 ", std::nullopt},
-                      Typed{"Sign", 1005, "-1", "-1", std::nullopt},
-                      Typed{"ArabicIndicDigits", 1005, QString::fromUtf8("\u0663\u0664"),
+    ::testing::Values(Typed{"OneOfTwoDigits", kAgcLowerField, "a", "a", std::nullopt},
+                      Typed{"TwoDigits", kAgcLowerField, "3c", "3c", 0x3C},
+                      Typed{"UppercaseKeptAsTyped", kAexTargetField, "FF", "FF", 0xFF},
+                      Typed{"MixedCaseKeptAsTyped", kAexTargetBlcField, "aB", "aB", 0xAB},
+                      Typed{"ClampedHigh", kAgcUpperField, "ff", "90", 0x90},
+                      Typed{"ClampedLow", kAgcUpperField, "10", "62", 0x62},
+                      Typed{"ClampedLowUppercase", kN2dLevelField, "0A", "62", 0x62},
+                      Typed{"AtTheMinimum", kD2nLevelField, "62", "62", 0x62},
+                      Typed{"ShutterClamped", kShutterMaxField, "33", "32", 0x32},
+                      Typed{"WeightClamped", kAwbWeightField, "41", "40", 0x40},
+                      Typed{"SharpnessClamped", kSharpnessField, "20", "1f", 0x1F},
+                      Typed{"BrightnessClamped", kBrightnessField, "FF", "1f", 0x1F},
+                      Typed{"ThreeDigits", kAgcGainField, "1a5", "1a5", 0x1A5},
+                      Typed{"ThreeDigitsClamped", kAgcGainField, "fff", "1ff", 0x1FF},
+                      Typed{"TwoOfThreeDigits", kAgcGainField, "1f", "1f", std::nullopt},
+                      Typed{"OneDigit", kD2nDelayField, "a", "a", 0xA},
+                      Typed{"OneDigitUppercase", kN2dDelayField, "F", "F", 0xF},
+                      Typed{"OneDigitNotHex", kN2dDelayField, "g", "g", std::nullopt},
+                      Typed{"LetterAfterF", kAgcLowerField, "g0", "g0", std::nullopt},
+                      Typed{"LetterAfterFSecond", kAgcLowerField, "0z", "0z", std::nullopt},
+                      Typed{"AnX", kAgcLowerField, "0x", "0x", std::nullopt},
+                      Typed{"LeadingBlank", kAgcLowerField, " 1", " 1", std::nullopt},
+                      Typed{"TrailingBlank", kAgcLowerField, "1 ", "1 ", std::nullopt},
+                      Typed{"Sign", kAgcLowerField, "-1", "-1", std::nullopt},
+                      Typed{"ArabicIndicDigits", kAgcLowerField, QString::fromUtf8("\u0663\u0664"),
                             QString::fromUtf8("\u0663\u0664"), std::nullopt},
-                      Typed{"FullWidthDigits", 1005, QString::fromUtf8("\uFF13\uFF14"),
+                      Typed{"FullWidthDigits", kAgcLowerField, QString::fromUtf8("\uFF13\uFF14"),
                             QString::fromUtf8("\uFF13\uFF14"), std::nullopt},
-                      Typed{"FullWidthLetters", 1016, QString::fromUtf8("\uFF21\uFF22"),
+                      Typed{"FullWidthLetters", kAexTargetField, QString::fromUtf8("\uFF21\uFF22"),
                             QString::fromUtf8("\uFF21\uFF22"), std::nullopt},
-                      Typed{"SuperscriptDigit", 1065, QString::fromUtf8("\u00B2"),
+                      Typed{"SuperscriptDigit", kD2nDelayField, QString::fromUtf8("\u00B2"),
                             QString::fromUtf8("\u00B2"), std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HexFields, TypingLimitComesWithTheFirstRunAndCutsNoLongerText) {
   CMyBrelin_ControllerDlg& dialog = panel_.dialog();
   // No rule of field 1005 has run yet: the refresh only pushed.
-  dialog.SetBoundText(1005, QStringLiteral("abcd"));
+  dialog.SetBoundText(kAgcLowerField, QStringLiteral("abcd"));
   dialog.Push();
-  ASSERT_EQ(panel_.Text(1005), "abcd");
+  ASSERT_EQ(panel_.Text(kAgcLowerField), "abcd");
 
   // This first run finds the text already past two characters, and the limit does not cut it.
-  TypeText(1005, QStringLiteral("e"));
-  EXPECT_EQ(panel_.Text(1005), "abcde");
-  TypeText(1005, QStringLiteral("f"));
-  EXPECT_EQ(panel_.Text(1005), "abcde");
+  TypeText(kAgcLowerField, QStringLiteral("e"));
+  EXPECT_EQ(panel_.Text(kAgcLowerField), "abcde");
+  TypeText(kAgcLowerField, QStringLiteral("f"));
+  EXPECT_EQ(panel_.Text(kAgcLowerField), "abcde");
   EXPECT_TRUE(writes_.empty());
 
   // Deleting still works, down to a complete text that is written.
-  Backspace(1005);
-  EXPECT_EQ(panel_.Text(1005), "abcd");
-  Backspace(1005);
-  Backspace(1005);
-  EXPECT_EQ(panel_.Text(1005), "ab");
-  TypeText(1005, QStringLiteral("c"));
-  EXPECT_EQ(panel_.Text(1005), "ab");
-  EXPECT_EQ(writes_, (std::vector<Write>{{1005, 0xAB, "ab", 0xAB}}));
+  Backspace(kAgcLowerField);
+  EXPECT_EQ(panel_.Text(kAgcLowerField), "abcd");
+  Backspace(kAgcLowerField);
+  Backspace(kAgcLowerField);
+  EXPECT_EQ(panel_.Text(kAgcLowerField), "ab");
+  TypeText(kAgcLowerField, QStringLiteral("c"));
+  EXPECT_EQ(panel_.Text(kAgcLowerField), "ab");
+  EXPECT_EQ(writes_, (std::vector<Write>{{kAgcLowerField, 0xAB, "ab", 0xAB}}));
 
   // A longer text the program sets later stays whole too, and still takes no more typing.
   writes_.clear();
-  dialog.SetBoundText(1005, QStringLiteral("12345"));
+  dialog.SetBoundText(kAgcLowerField, QStringLiteral("12345"));
   dialog.Push();
-  EXPECT_EQ(panel_.Text(1005), "12345");
-  TypeText(1005, QStringLiteral("6"));
-  EXPECT_EQ(panel_.Text(1005), "12345");
-  Backspace(1005);
-  EXPECT_EQ(panel_.Text(1005), "1234");
+  EXPECT_EQ(panel_.Text(kAgcLowerField), "12345");
+  TypeText(kAgcLowerField, QStringLiteral("6"));
+  EXPECT_EQ(panel_.Text(kAgcLowerField), "12345");
+  Backspace(kAgcLowerField);
+  EXPECT_EQ(panel_.Text(kAgcLowerField), "1234");
+  EXPECT_TRUE(writes_.empty());
+}
+
+enum class PasteKey { kControlV, kShiftInsert };
+
+struct Pasted {
+  const char* name;
+  int field;
+  QString typed;  // typed first, after the field was cleared (so its rule has run)
+  int cursor;     // where the paste goes; -1: over the whole text
+  QString clipboard;
+  PasteKey key;
+  QString shown;                  // the field's text afterwards
+  std::optional<unsigned> value;  // the one value written, if any
+};
+
+void PrintTo(const Pasted& p, std::ostream* out) { *out << p.name; }
+
+class Paste : public HexFields, public ::testing::WithParamInterface<Pasted> {};
+
+// A paste keeps as much of the pasted text as the typing limit leaves room for, and the change
+// rule runs on what the field then holds; a paste of which nothing fits changes nothing.
+TEST_P(Paste, KeepsWhatFitsAndTheRuleRunsOnTheResult) {
+  const Pasted& c = GetParam();
+  Retype(c.field, c.typed);
+  writes_.clear();
+  QLineEdit* edit = panel_.dialog().Edit(c.field);
+  if (c.cursor < 0) {
+    edit->selectAll();
+  } else {
+    edit->setCursorPosition(c.cursor);
+  }
+  QApplication::clipboard()->setText(c.clipboard);
+  if (c.key == PasteKey::kControlV) {
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+  } else {
+    QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
+  }
+  QApplication::processEvents();
+
+  EXPECT_EQ(panel_.Text(c.field), c.shown);
+  if (c.value) {
+    const HexField& f = FieldOf(c.field);
+    EXPECT_EQ(writes_, (std::vector<Write>{{c.field, *c.value, c.shown,
+                                            f.slider != 0 ? static_cast<int>(*c.value) : -1}}));
+  } else {
+    EXPECT_TRUE(writes_.empty()) << writes_.front();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HexFields, Paste,
+    ::testing::Values(
+        Pasted{"TrailingBlankOverAll", kAgcLowerField, "40", -1, "3c ", PasteKey::kControlV, "3c",
+               0x3C},
+        Pasted{"ThreeLettersIntoEmpty", kAgcLowerField, "", 0, "abc", PasteKey::kControlV, "ab",
+               0xAB},
+        Pasted{"AfterTheFirstDigit", kAgcLowerField, "3", 1, "c4", PasteKey::kControlV, "3c", 0x3C},
+        Pasted{"BeforeTheFirstDigit", kAgcLowerField, "3", 0, "4c", PasteKey::kControlV, "43",
+               0x43},
+        Pasted{"ShiftInsert", kAexTargetField, "", 0, "7e1", PasteKey::kShiftInsert, "7e", 0x7E},
+        Pasted{"NothingFits", kAgcLowerField, "ab", 2, "cd", PasteKey::kControlV, "ab",
+               std::nullopt},
+        Pasted{"CutThenClamped", kAgcUpperField, "", 0, "fff", PasteKey::kControlV, "90", 0x90},
+        Pasted{"ThreeDigitField", kAgcGainField, "", 0, "1ff0", PasteKey::kControlV, "1ff", 0x1FF},
+        Pasted{"OneDigitField", kD2nDelayField, "", 0, "a5", PasteKey::kControlV, "a", 0xA},
+        Pasted{"WhatFitsIsNoHex", kAgcLowerField, "", 0, "x12", PasteKey::kControlV, "x1",
+               std::nullopt},
+        Pasted{"SameDigitsOverAll", kAgcLowerField, "3c", -1, "3c9", PasteKey::kControlV, "3c",
+               0x3C}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HexFields, APasteNeverCutsALongerTextTheProgramSet) {
+  Retype(kAgcLowerField, QStringLiteral("3"));
+  panel_.dialog().SetBoundText(kAgcLowerField, QStringLiteral("abcd"));
+  panel_.dialog().Push();
+  QLineEdit* edit = panel_.dialog().Edit(kAgcLowerField);
+  edit->end(false);
+  QApplication::clipboard()->setText(QStringLiteral("12"));
+  QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(panel_.Text(kAgcLowerField), "abcd");
   EXPECT_TRUE(writes_.empty());
 }
 
 TEST_F(HexFields, OneAndThreeDigitFieldsTakeNoFurtherCharacter) {
   for (const auto& [field, keys, more] :
-       {std::tuple{1065, "a", "b"}, std::tuple{1002, "1ff", "0"}}) {
+       {std::tuple{kD2nDelayField, "a", "b"}, std::tuple{kAgcGainField, "1ff", "0"}}) {
     SCOPED_TRACE(field);
     Retype(field, QString::fromLatin1(keys));
     TypeText(field, QString::fromLatin1(more));
@@ -227,18 +322,18 @@ class AddressField : public HexFields, public ::testing::WithParamInterface<Addr
 
 TEST_P(AddressField, RewriteRunsTheRuleNested) {
   const Address& c = GetParam();
-  panel_.dialog().SetTextDirect(1053, c.assigned);
-  EXPECT_EQ(panel_.Text(1053), c.shown);
+  panel_.dialog().SetTextDirect(kBusAddressField, c.assigned);
+  EXPECT_EQ(panel_.Text(kBusAddressField), c.shown);
   std::vector<unsigned> written;
   for (const Write& w : writes_) {
-    EXPECT_EQ(w.field, 1053);
+    EXPECT_EQ(w.field, kBusAddressField);
     // Both runs write after the field shows the clamped text.
     EXPECT_EQ(w.text, c.shown);
     written.push_back(w.value);
   }
   EXPECT_EQ(written, c.written);
   if (!c.written.empty()) {
-    EXPECT_EQ(panel_.dialog().BoundText(1053), c.shown);
+    EXPECT_EQ(panel_.dialog().BoundText(kBusAddressField), c.shown);
   }
 }
 
@@ -252,9 +347,9 @@ INSTANTIATE_TEST_SUITE_P(HexFields, AddressField,
 
 TEST_F(HexFields, DirectAssignmentRunsTheRuleBeforeItReturnsAlsoForTheSameText) {
   CMyBrelin_ControllerDlg& dialog = panel_.dialog();
-  dialog.SetTextDirect(1005, QStringLiteral("3c"));
-  EXPECT_EQ(writes_, (std::vector<Write>{{1005, 0x3C, "3c", 0x3C}}));
-  dialog.SetTextDirect(1005, QStringLiteral("3c"));
+  dialog.SetTextDirect(kAgcLowerField, QStringLiteral("3c"));
+  EXPECT_EQ(writes_, (std::vector<Write>{{kAgcLowerField, 0x3C, "3c", 0x3C}}));
+  dialog.SetTextDirect(kAgcLowerField, QStringLiteral("3c"));
   EXPECT_EQ(writes_.size(), 2u);
 }
 
@@ -269,17 +364,7 @@ struct Released {
 
 // Takes the thumb with the mouse and lets go of it where it stands.
 void PressAndRelease(QSlider* slider) {
-  QStyleOptionSlider option;
-  option.initFrom(slider);
-  option.orientation = slider->orientation();
-  option.minimum = slider->minimum();
-  option.maximum = slider->maximum();
-  option.sliderPosition = slider->sliderPosition();
-  option.sliderValue = slider->value();
-  const QPoint handle =
-      slider->style()
-          ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider)
-          .center();
+  const QPoint handle = SliderHandle(slider).center();
   QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, handle);
   QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, handle);
   QApplication::processEvents();
@@ -310,19 +395,28 @@ TEST_P(SliderRelease, PutsThePositionIntoItsFieldAndWritesOnceEachTime) {
   EXPECT_EQ(panel_.Text(c.field), text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    HexFields, SliderRelease,
-    ::testing::Values(Released{1001, 1002, 3, 0x123}, Released{1001, 1002, 3, 0x00A},
-                      Released{1004, 1005, 2, 0x3C}, Released{1006, 1007, 2, 0x70},
-                      Released{1011, 1012, 2, 0x21}, Released{1014, 1016, 2, 0x05},
-                      Released{1015, 1017, 2, 0xE0}, Released{1019, 1024, 2, 0x3F},
-                      Released{1027, 1028, 2, 0x11}, Released{1036, 1048, 2, 0x80},
-                      Released{1049, 1054, 2, 0xC1}, Released{1003, 1057, 2, 0x77},
-                      Released{1058, 1059, 2, 0x8F}, Released{1064, 1065, 1, 12},
-                      Released{1060, 1061, 1, 3}, Released{1066, 1067, 2, 0x1E}),
-    [](const auto& info) {
-      return std::to_string(info.param.slider) + "At" + std::to_string(info.param.target);
-    });
+INSTANTIATE_TEST_SUITE_P(HexFields, SliderRelease,
+                         ::testing::Values(Released{kAgcGainSlider, kAgcGainField, 3, 0x123},
+                                           Released{kAgcGainSlider, kAgcGainField, 3, 0x00A},
+                                           Released{kAgcLowerSlider, kAgcLowerField, 2, 0x3C},
+                                           Released{kAgcUpperSlider, kAgcUpperField, 2, 0x70},
+                                           Released{kShutterMaxSlider, kShutterMaxField, 2, 0x21},
+                                           Released{kAexTargetSlider, kAexTargetField, 2, 0x05},
+                                           Released{kAexTargetBlcSlider, kAexTargetBlcField, 2,
+                                                    0xE0},
+                                           Released{kAwbWeightSlider, kAwbWeightField, 2, 0x3F},
+                                           Released{kSharpnessSlider, kSharpnessField, 2, 0x11},
+                                           Released{kRedGainSlider, kRedGainField, 2, 0x80},
+                                           Released{kBlueGainSlider, kBlueGainField, 2, 0xC1},
+                                           Released{kD2nLevelSlider, kD2nLevelField, 2, 0x77},
+                                           Released{kN2dLevelSlider, kN2dLevelField, 2, 0x8F},
+                                           Released{kD2nDelaySlider, kD2nDelayField, 1, 12},
+                                           Released{kN2dDelaySlider, kN2dDelayField, 1, 3},
+                                           Released{kBrightnessSlider, kBrightnessField, 2, 0x1E}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.slider) + "At" +
+                                  std::to_string(info.param.target);
+                         });
 
 // Moves of a slider that are not the release of a dragged thumb.
 struct Move {
@@ -346,22 +440,23 @@ void ClickBesideThumb(QSlider* slider) {
 class SliderMove : public HexFields, public ::testing::WithParamInterface<Move> {};
 
 TEST_P(SliderMove, MovesOnlyTheThumbAndTheNextReleaseWritesWhereItIs) {
-  QSlider* slider = panel_.dialog().Slider(1004);
-  panel_.dialog().SetSliderPosition(1004, 0x80);
-  const QString text = panel_.Text(1005);
+  QSlider* slider = panel_.dialog().Slider(kAgcLowerSlider);
+  panel_.dialog().SetSliderPosition(kAgcLowerSlider, 0x80);
+  const QString text = panel_.Text(kAgcLowerField);
   slider->setFocus();
 
   GetParam().act(slider);
   QApplication::processEvents();
 
-  const int moved = panel_.Position(1004);
+  const int moved = panel_.Position(kAgcLowerSlider);
   EXPECT_NE(moved, 0x80);
-  EXPECT_EQ(panel_.Text(1005), text);
+  EXPECT_EQ(panel_.Text(kAgcLowerField), text);
   EXPECT_TRUE(writes_.empty());
 
   PressAndRelease(slider);
   const QString shown = Hex(moved, 2);
-  EXPECT_EQ(writes_, (std::vector<Write>{{1005, static_cast<unsigned>(moved), shown, moved}}));
+  EXPECT_EQ(writes_,
+            (std::vector<Write>{{kAgcLowerField, static_cast<unsigned>(moved), shown, moved}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -372,10 +467,89 @@ INSTANTIATE_TEST_SUITE_P(
                       Move{"Wheel", WheelUp}, Move{"ClickBesideThumb", ClickBesideThumb}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A style under which the primary button, too, makes the thumb jump to a click beside it.
+class PrimaryJumpStyle : public QProxyStyle {
+ public:
+  explicit PrimaryJumpStyle(QStyle* base) : QProxyStyle(base) {}
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* data) const override {
+    if (hint == SH_Slider_AbsoluteSetButtons) return Qt::LeftButton | Qt::MiddleButton;
+    return QProxyStyle::styleHint(hint, option, widget, data);
+  }
+};
+
+std::unique_ptr<QStyle> MakeStyle(const std::string& name) {
+  if (name == "PrimaryJump") {
+    return std::make_unique<PrimaryJumpStyle>(QStyleFactory::create(QStringLiteral("Fusion")));
+  }
+  return std::unique_ptr<QStyle>(QStyleFactory::create(QString::fromStdString(name)));
+}
+
+// One press of one button on the thumb or beside it, held while the mouse moves a quarter of the
+// groove on, and released there.
+using ButtonCase = std::tuple<std::string, Qt::MouseButton, bool>;
+
+std::string ButtonCaseName(const ButtonCase& c) {
+  const Qt::MouseButton button = std::get<1>(c);
+  const char* name = button == Qt::LeftButton     ? "Left"
+                     : button == Qt::MiddleButton ? "Middle"
+                                                  : "Right";
+  return std::get<0>(c) + name + (std::get<2>(c) ? "OnThumb" : "BesideThumb");
+}
+
+class SliderButtons : public HexFields, public ::testing::WithParamInterface<ButtonCase> {};
+
+// Only a thumb pressed with the primary button and released writes; every other button, and a
+// press beside the thumb with any button, moves at most the thumb. The style decides which
+// buttons make the thumb jump (the middle one under Fusion and Windows).
+TEST_P(SliderButtons, OnlyAPrimaryDragOfTheThumbWrites) {
+  const auto& [style_name, button, on_thumb] = GetParam();
+  std::unique_ptr<QStyle> style = MakeStyle(style_name);
+  ASSERT_NE(style, nullptr) << style_name << " is not among "
+                            << QStyleFactory::keys().join(u' ').toStdString();
+  QSlider* slider = panel_.dialog().Slider(kAgcLowerSlider);
+  slider->setStyle(style.get());
+  panel_.dialog().SetSliderPosition(kAgcLowerSlider, 0x80);
+  const QString text = panel_.Text(kAgcLowerField);
+
+  const QRect handle = SliderHandle(slider);
+  const QPoint press =
+      on_thumb ? handle.center() : QPoint(slider->width() / 8, handle.center().y());
+  ASSERT_TRUE(on_thumb || !handle.contains(press));
+  const QPoint release = press + QPoint(slider->width() / 4, 0);
+  QTest::mousePress(slider, button, Qt::NoModifier, press);
+  QTest::mouseMove(slider, release);
+  QTest::mouseRelease(slider, button, Qt::NoModifier, release);
+  QApplication::processEvents();
+  slider->setStyle(nullptr);
+
+  const int position = panel_.Position(kAgcLowerSlider);
+  if (button == Qt::LeftButton && on_thumb) {
+    EXPECT_GT(position, 0x80);
+    EXPECT_EQ(writes_, (std::vector<Write>{{kAgcLowerField, static_cast<unsigned>(position),
+                                            Hex(position, 2), position}}));
+  } else {
+    EXPECT_TRUE(writes_.empty()) << writes_.front();
+    EXPECT_EQ(panel_.Text(kAgcLowerField), text);
+    // A later drag still writes where the thumb then stands.
+    PressAndRelease(slider);
+    EXPECT_EQ(writes_, (std::vector<Write>{{kAgcLowerField, static_cast<unsigned>(position),
+                                            Hex(position, 2), position}}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HexFields, SliderButtons,
+    ::testing::Combine(::testing::Values("Fusion", "Windows", "PrimaryJump"),
+                       ::testing::Values(Qt::LeftButton, Qt::MiddleButton, Qt::RightButton),
+                       ::testing::Bool()),
+    [](const ::testing::TestParamInfo<ButtonCase>& info) { return ButtonCaseName(info.param); });
+
 TEST_F(HexFields, WindowSlidersTakeTheirOwnPath) {
   CMyBrelin_ControllerDlg& dialog = panel_.dialog();
-  for (const auto& [slider, paired] : {std::pair{1020, 1025}, std::pair{1021, 1030},
-                                       std::pair{1022, 1031}, std::pair{1023, 1032}}) {
+  for (const auto& [slider, paired] :
+       {std::pair{kAwbXSlider, kAwbXField}, std::pair{kAwbYSlider, kAwbYField},
+        std::pair{kAwbWidthSlider, kAwbWidthField}, std::pair{kAwbHeightSlider, kAwbHeightField}}) {
     SCOPED_TRACE(slider);
     std::vector<int> released;
     dialog.SetShown(slider, true);
@@ -397,22 +571,25 @@ TEST_F(HexFields, WindowSlidersTakeTheirOwnPath) {
 
 TEST_F(HexFields, BoundTextsFollowAcceptedChangesSoALaterPushShowsTheNewest) {
   CMyBrelin_ControllerDlg& dialog = panel_.dialog();
-  Retype(1005, QStringLiteral("3c"));
-  panel_.DragSlider(1014, 0x50);
+  Retype(kAgcLowerField, QStringLiteral("3c"));
+  panel_.DragSlider(kAexTargetSlider, 0x50);
+  // A pixel of the thumb's way may hold two values: the one the drag reached.
+  const QString dragged = panel_.Text(kAexTargetField);
+  ASSERT_NEAR(dragged.toInt(nullptr, 16), 0x50, 1);
   // Not complete, so not taken: a push shows the field's bound text again.
-  const QString bound_1017 = dialog.BoundText(1017);
-  Retype(1017, QStringLiteral("7"));
+  const QString bound_1017 = dialog.BoundText(kAexTargetBlcField);
+  Retype(kAexTargetBlcField, QStringLiteral("7"));
 
   // The clamp rewrite of another field pushes every bound text.
-  Retype(1007, QStringLiteral("ff"));
+  Retype(kAgcUpperField, QStringLiteral("ff"));
 
-  EXPECT_EQ(panel_.Text(1007), "90");
-  EXPECT_EQ(panel_.Text(1005), "3c");
-  EXPECT_EQ(panel_.Text(1016), "50");
-  EXPECT_EQ(panel_.Text(1017), bound_1017);
+  EXPECT_EQ(panel_.Text(kAgcUpperField), "90");
+  EXPECT_EQ(panel_.Text(kAgcLowerField), "3c");
+  EXPECT_EQ(panel_.Text(kAexTargetField), dragged);
+  EXPECT_EQ(panel_.Text(kAexTargetBlcField), bound_1017);
   dialog.Push();
-  EXPECT_EQ(panel_.Text(1005), "3c");
-  EXPECT_EQ(panel_.Text(1016), "50");
+  EXPECT_EQ(panel_.Text(kAgcLowerField), "3c");
+  EXPECT_EQ(panel_.Text(kAexTargetField), dragged);
 }
 
 }  // namespace

@@ -18,12 +18,6 @@ constexpr const char* kResetQuestion =
 
 const Lines kNack = {"error: USB_I2C_NACK", "Is board connected to camera (on?)"};
 
-std::string Hex2(unsigned value) {
-  char text[4];
-  std::snprintf(text, sizeof text, "%02x", value & 0xFF);
-  return text;
-}
-
 // What a candidate that nobody answers at leaves in the trace: the request alone, no pause.
 void AppendUnanswered(Lines& lines, unsigned address) {
   const std::string a = Hex2(address);
@@ -58,8 +52,8 @@ TEST_P(StartResult, WritesOneWaitsReadsBackAndShowsTheResult) {
   PanelHarness panel("", "", {0x70}, GetParam().blemish);
   panel.Start();
   panel.Clear();
-  panel.Click(1029);
-  EXPECT_EQ(panel.Text(1050), GetParam().shown);
+  panel.Click(kBlemishStartButton);
+  EXPECT_EQ(panel.Text(kBlemishResultField), GetParam().shown);
   EXPECT_EQ(panel.Writes(), (std::vector<RegisterWrite>{{0x30, 0x81, 0x01}}));
   EXPECT_EQ(panel.Reads(), (std::vector<std::uint8_t>{0x81}));
   // The write with its slot pause, the 5 s of the correction, then the read with its pauses.
@@ -75,54 +69,54 @@ TEST(Start, FailedCommandWriteStillWaitsAndShowsWhatTheCameraHolds) {
   PanelHarness panel("81=52", "send:81=14");
   panel.Start();
   panel.Clear();
-  panel.Click(1029);
+  panel.Click(kBlemishStartButton);
   EXPECT_EQ(panel.Messages(), kNack);
   EXPECT_EQ(panel.Pauses(), (std::vector<int>{2, 5000, 50, 1, 50}));
-  EXPECT_EQ(panel.Text(1050), "FAIL:5");
+  EXPECT_EQ(panel.Text(kBlemishResultField), "FAIL:5");
 }
 
 TEST(Start, FailedReadLeavesTheLastResult) {
   PanelHarness panel("", "", {0x70}, 0x21);
   panel.Start();
-  panel.Click(1029);
-  ASSERT_EQ(panel.Text(1050), "FAIL:2");
+  panel.Click(kBlemishStartButton);
+  ASSERT_EQ(panel.Text(kBlemishResultField), "FAIL:2");
   // The camera goes away while it corrects.
   panel.on_pause = [&panel](int milliseconds) {
     if (milliseconds == 5000) panel.camera().SetAddresses({});
   };
   panel.Clear();
-  panel.Click(1029);
+  panel.Click(kBlemishStartButton);
   EXPECT_EQ(panel.Messages(), kNack);
-  EXPECT_EQ(panel.Text(1050), "FAIL:2");
-  EXPECT_EQ(panel.dialog().BoundText(1050), "FAIL:2");
+  EXPECT_EQ(panel.Text(kBlemishResultField), "FAIL:2");
+  EXPECT_EQ(panel.dialog().BoundText(kBlemishResultField), "FAIL:2");
 }
 
 TEST(Start, KeepsTextTypedIntoOtherFields) {
   PanelHarness panel;
   panel.Start();
   // The version field has no change rule: only the pull before the push keeps what was typed.
-  panel.ClearField(1037);
-  panel.Type(1037, "typed");
-  panel.Click(1029);
-  EXPECT_EQ(panel.Text(1050), "OK:3");
-  EXPECT_EQ(panel.Text(1037), "typed");
+  panel.ClearField(kVersionField);
+  panel.Type(kVersionField, "typed");
+  panel.Click(kBlemishStartButton);
+  EXPECT_EQ(panel.Text(kBlemishResultField), "OK:3");
+  EXPECT_EQ(panel.Text(kVersionField), "typed");
 }
 
 TEST(ClearAll, WritesTwoAndNothingElse) {
   PanelHarness panel;
   panel.Start();
-  panel.Click(1029);
-  ASSERT_EQ(panel.Text(1050), "OK:3");
+  panel.Click(kBlemishStartButton);
+  ASSERT_EQ(panel.Text(kBlemishResultField), "OK:3");
   // Unpulled, a typed text would give way to its bound one at any push.
-  panel.ClearField(1037);
-  panel.Type(1037, "typed");
+  panel.ClearField(kVersionField);
+  panel.Type(kVersionField, "typed");
   panel.Clear();
-  panel.Click(1033);
+  panel.Click(kBlemishClearButton);
   EXPECT_EQ(panel.Writes(), (std::vector<RegisterWrite>{{0x30, 0x81, 0x02}}));
   EXPECT_TRUE(panel.Reads().empty());
   EXPECT_EQ(panel.Pauses(), (std::vector<int>{2, 100, 50}));
-  EXPECT_EQ(panel.Text(1050), "OK:3");
-  EXPECT_EQ(panel.Text(1037), "typed");
+  EXPECT_EQ(panel.Text(kBlemishResultField), "OK:3");
+  EXPECT_EQ(panel.Text(kVersionField), "typed");
 }
 
 // ---- SAVE and RESET ----
@@ -145,20 +139,21 @@ TEST_P(SystemCommand, AsksThenWritesTheCommandRegisterDirectly) {
   // The version register tells a refresh apart: the typed text stays unless the dialog refreshes.
   PanelHarness panel("ff=25", c.faults);
   panel.Start();
-  panel.ClearField(1037);
-  panel.Type(1037, "typed");
+  panel.ClearField(kVersionField);
+  panel.Type(kVersionField, "typed");
   panel.Clear();
   panel.sink().answers.push_back(c.answer);
   panel.Click(c.button);
 
-  EXPECT_EQ(panel.sink().confirmations, Lines{c.button == 1047 ? kSaveQuestion : kResetQuestion});
+  EXPECT_EQ(panel.sink().confirmations,
+            Lines{c.button == kSaveButton ? kSaveQuestion : kResetQuestion});
   EXPECT_EQ(panel.Writes(), c.writes);
   const std::vector<int> pauses = panel.Pauses();
   EXPECT_EQ(std::vector<int>(pauses.begin(),
                              pauses.begin() + std::min(pauses.size(), c.first_pauses.size())),
             c.first_pauses);
   EXPECT_EQ(panel.Messages(), c.messages);
-  EXPECT_EQ(panel.Text(1037), c.refreshes ? "V2.5" : "typed");
+  EXPECT_EQ(panel.Text(kVersionField), c.refreshes ? "V2.5" : "typed");
   if (c.refreshes) {
     EXPECT_GE(panel.Reads().size(), 30u);
   } else {
@@ -174,14 +169,15 @@ TEST_P(SystemCommand, AsksThenWritesTheCommandRegisterDirectly) {
 INSTANTIATE_TEST_SUITE_P(
     Buttons, SystemCommand,
     ::testing::Values(
-        CommandCase{"SaveCancelled", 1047, false, "", {}, {}, {}, false},
-        CommandCase{"ResetCancelled", 1035, false, "", {}, {}, {}, false},
-        CommandCase{"Save", 1047, true, "", {{0x30, 0xF0, 0x01}}, {2, 100, 1500}, {}, false},
-        CommandCase{"Reset", 1035, true, "", {{0x30, 0xF0, 0x02}}, {2, 100, 1500}, {}, true},
-        CommandCase{"SaveDataByteFails", 1047, true, "send:f0=14", {}, {2}, kNack, false},
-        CommandCase{"ResetDataByteFails", 1035, true, "send:f0=14", {}, {2}, kNack, false},
+        CommandCase{"SaveCancelled", kSaveButton, false, "", {}, {}, {}, false},
+        CommandCase{"ResetCancelled", kResetButton, false, "", {}, {}, {}, false},
+        CommandCase{"Save", kSaveButton, true, "", {{0x30, 0xF0, 0x01}}, {2, 100, 1500}, {}, false},
+        CommandCase{
+            "Reset", kResetButton, true, "", {{0x30, 0xF0, 0x02}}, {2, 100, 1500}, {}, true},
+        CommandCase{"SaveDataByteFails", kSaveButton, true, "send:f0=14", {}, {2}, kNack, false},
+        CommandCase{"ResetDataByteFails", kResetButton, true, "send:f0=14", {}, {2}, kNack, false},
         CommandCase{"ResetRequestFails",
-                    1035,
+                    kResetButton,
                     true,
                     "sendsub:f0=4",
                     {},
@@ -195,9 +191,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Search, FindsTheCameraAt70AndRefreshes) {
   PanelHarness panel;
   panel.Start();
-  panel.ClearField(1037);
+  panel.ClearField(kVersionField);
   panel.Clear();
-  panel.Click(1052);
+  panel.Click(kSearchAddressButton);
 
   Lines expected;
   for (unsigned a = 0x00; a < 0x70; a += 2) AppendUnanswered(expected, a);
@@ -205,10 +201,10 @@ TEST(Search, FindsTheCameraAt70AndRefreshes) {
   EXPECT_EQ(FirstLines(panel.lines(), expected.size()), expected);
   EXPECT_TRUE(panel.Messages().empty());
   EXPECT_EQ(panel.Cached(CameraBusAddress), 0x70);
-  EXPECT_EQ(panel.Text(1053), "70");
+  EXPECT_EQ(panel.Text(kBusAddressField), "70");
   // The refresh ran: it read the camera and showed the version again.
   EXPECT_GE(panel.Reads().size(), 56u + 1u + 30u);
-  EXPECT_EQ(panel.Text(1037), "V0.0");
+  EXPECT_EQ(panel.Text(kVersionField), "V0.0");
   EXPECT_TRUE(panel.Writes().empty());
 }
 
@@ -216,14 +212,14 @@ TEST(Search, TheLowestAnsweringAddressWins) {
   PanelHarness panel("", "", {0x3a, 0x70});
   panel.Start();
   panel.Clear();
-  panel.Click(1052);
+  panel.Click(kSearchAddressButton);
 
   Lines expected;
   for (unsigned a = 0x00; a < 0x3a; a += 2) AppendUnanswered(expected, a);
   AppendAnswered(expected, 0x3a);
   EXPECT_EQ(FirstLines(panel.lines(), expected.size()), expected);
   EXPECT_EQ(panel.Cached(CameraBusAddress), 0x3a);
-  EXPECT_EQ(panel.Text(1053), "3a");
+  EXPECT_EQ(panel.Text(kBusAddressField), "3a");
   // No later candidate is tried; the refresh talks to 3a alone.
   for (std::size_t i = expected.size(); i < panel.lines().size(); ++i) {
     const std::string& line = panel.lines()[i];
@@ -244,7 +240,7 @@ TEST(Search, PassesOverACandidateWhoseReceiveFails) {
     if (!dropped) panel.camera().SetAddresses({0x70});
     dropped = true;
   };
-  panel.Click(1052);
+  panel.Click(kSearchAddressButton);
 
   Lines expected;
   for (unsigned a = 0x00; a < 0x3a; a += 2) AppendUnanswered(expected, a);
@@ -256,20 +252,20 @@ TEST(Search, PassesOverACandidateWhoseReceiveFails) {
   EXPECT_EQ(FirstLines(panel.lines(), expected.size()), expected);
   EXPECT_TRUE(panel.Messages().empty());
   EXPECT_EQ(panel.Cached(CameraBusAddress), 0x70);
-  EXPECT_EQ(panel.Text(1053), "70");
+  EXPECT_EQ(panel.Text(kBusAddressField), "70");
 }
 
 TEST(Search, NobodyAnswers) {
   // Found at 3a first, so that the failed search has an address to give up.
   PanelHarness panel("", "", {0x3a});
   panel.Start();
-  panel.Click(1052);
-  ASSERT_EQ(panel.Text(1053), "3a");
+  panel.Click(kSearchAddressButton);
+  ASSERT_EQ(panel.Text(kBusAddressField), "3a");
   ASSERT_EQ(panel.Cached(CameraBusAddress), 0x3a);
 
   panel.camera().SetAddresses({});
   panel.Clear();
-  panel.Click(1052);
+  panel.Click(kSearchAddressButton);
 
   // Every even candidate once, in order, no pause, and a single message at the end.
   Lines expected;
@@ -278,12 +274,12 @@ TEST(Search, NobodyAnswers) {
   EXPECT_EQ(panel.lines(), expected);
   EXPECT_EQ(expected.size(), 127u * 4u + 1u);
   EXPECT_EQ(panel.Cached(CameraBusAddress), 0x70);
-  EXPECT_EQ(panel.Text(1053), "XX");
-  EXPECT_EQ(panel.dialog().BoundText(1053), "XX");
+  EXPECT_EQ(panel.Text(kBusAddressField), "XX");
+  EXPECT_EQ(panel.dialog().BoundText(kBusAddressField), "XX");
 
   // A push by any other rule must not bring back the address nobody answered at.
-  panel.Click(1043);
-  EXPECT_EQ(panel.Text(1053), "XX");
+  panel.Click(kConsoleDataPlusButton);
+  EXPECT_EQ(panel.Text(kBusAddressField), "XX");
 }
 
 TEST(AddressField, ItsWriteActionWritesTheCamerasAddressRegisterOnly) {
@@ -291,7 +287,7 @@ TEST(AddressField, ItsWriteActionWritesTheCamerasAddressRegisterOnly) {
   panel.Start();
   panel.Clear();
   // The field is read-only; only the program can set a text the change rule accepts.
-  panel.dialog().SetTextDirect(1053, "3c");
+  panel.dialog().SetTextDirect(kBusAddressField, "3c");
   EXPECT_EQ(panel.Writes(), (std::vector<RegisterWrite>{{0x30, 0x31, 0x3c}}));
   EXPECT_EQ(panel.camera().Register(0x31), 0x3c);
   EXPECT_EQ(panel.Cached(CameraBusAddress), 0x70);

@@ -12,7 +12,6 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
-#include <cstdio>
 #include <stdexcept>
 
 #include "panel/combo_box.h"
@@ -20,26 +19,26 @@
 namespace brelin::testing {
 namespace {
 
+// The option the slider itself paints and hit-tests with (the dialog's sliders may draw in less
+// than their whole box); QSlider keeps initStyleOption() protected, its derived classes may name
+// it.
+struct SliderAccess : QSlider {
+  static constexpr auto kInitStyleOption = &SliderAccess::initStyleOption;
+};
+
 QStyleOptionSlider SliderOption(const QSlider* slider) {
   QStyleOptionSlider option;
-  option.initFrom(slider);
-  option.subControls = QStyle::SC_None;
-  option.activeSubControls = QStyle::SC_None;
-  option.orientation = slider->orientation();
-  option.maximum = slider->maximum();
-  option.minimum = slider->minimum();
-  option.tickPosition = slider->tickPosition();
-  option.tickInterval = slider->tickInterval();
-  option.upsideDown = slider->invertedAppearance();
-  option.direction = slider->layoutDirection();
-  option.sliderPosition = slider->sliderPosition();
-  option.sliderValue = slider->value();
-  option.singleStep = slider->singleStep();
-  option.pageStep = slider->pageStep();
+  (slider->*SliderAccess::kInitStyleOption)(&option);
   return option;
 }
 
 }  // namespace
+
+QRect SliderHandle(const QSlider* slider) {
+  QStyleOptionSlider option = SliderOption(slider);
+  return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle,
+                                         slider);
+}
 
 PanelHarness::PanelHarness(const std::string& registers, const std::string& faults,
                            std::vector<std::uint8_t> addresses, std::optional<std::uint8_t> blemish,
@@ -55,7 +54,10 @@ PanelHarness::PanelHarness(const std::string& registers, const std::string& faul
   }
   camera_holder_ = std::make_unique<SimulatedCamera>(config);
   camera_ = camera_holder_.get();
-  trace_ = std::make_shared<BusTrace>([this](const std::string& line) { lines_.push_back(line); });
+  trace_ = std::make_shared<BusTrace>([this](const TraceEvent& event) {
+    lines_.push_back(event.line);
+    events_.push_back(event);
+  });
   std::unique_ptr<Adapter> camera = std::move(camera_holder_);
   if (wrap_camera) camera = wrap_camera(std::move(camera));
   adapter_ = TraceAdapter(std::move(camera), trace_);
@@ -76,28 +78,35 @@ void PanelHarness::Start() {
   QApplication::processEvents();
 }
 
-void PanelHarness::Clear() { lines_.clear(); }
+void PanelHarness::Clear() {
+  lines_.clear();
+  events_.clear();
+}
+
+std::vector<BusRecord> PanelHarness::Bus() const {
+  std::vector<BusRecord> records;
+  for (const TraceEvent& event : events_) {
+    if (event.bus) records.push_back(*event.bus);
+  }
+  return records;
+}
 
 std::vector<RegisterWrite> PanelHarness::Writes() const {
   std::vector<RegisterWrite> writes;
-  for (std::size_t i = 0; i + 1 < lines_.size(); ++i) {
-    unsigned address = 0, direction = 0, target = 0, reg = 0;
-    int status = 0;
-    if (std::sscanf(lines_[i].c_str(), "sendsub %x %u %x %x -> %d", &address, &direction, &target,
-                    &reg, &status) != 5 ||
-        direction != 0 || status != 0) {
+  const std::vector<BusRecord> bus = Bus();
+  for (std::size_t i = 0; i < bus.size(); ++i) {
+    const BusRecord& request = bus[i];
+    if (request.call != BusRecord::Call::kSendSub || request.direction != 0 ||
+        request.status != 0 || request.bytes.size() < 2) {
       continue;
     }
-    for (std::size_t j = i + 1; j < lines_.size(); ++j) {
-      unsigned value = 0;
-      if (std::sscanf(lines_[j].c_str(), "send %x %x -> %d", &address, &value, &status) == 3) {
-        if (status == 0) {
-          writes.push_back({static_cast<std::uint8_t>(target), static_cast<std::uint8_t>(reg),
-                            static_cast<std::uint8_t>(value)});
-        }
-        break;
+    // The data byte of this request, unless another request comes first.
+    for (std::size_t j = i + 1; j < bus.size() && bus[j].call != BusRecord::Call::kSendSub; ++j) {
+      if (bus[j].call != BusRecord::Call::kSend) continue;
+      if (bus[j].status == 0 && !bus[j].bytes.empty()) {
+        writes.push_back({request.bytes[0], request.bytes[1], bus[j].bytes[0]});
       }
-      if (lines_[j].rfind("sendsub", 0) == 0) break;
+      break;
     }
   }
   return writes;
@@ -105,13 +114,10 @@ std::vector<RegisterWrite> PanelHarness::Writes() const {
 
 std::vector<std::uint8_t> PanelHarness::Reads() const {
   std::vector<std::uint8_t> reads;
-  for (const std::string& line : lines_) {
-    unsigned address = 0, direction = 0, target = 0, reg = 0;
-    int status = 0;
-    if (std::sscanf(line.c_str(), "sendsub %x %u %x %x -> %d", &address, &direction, &target, &reg,
-                    &status) == 5 &&
-        direction == 1) {
-      reads.push_back(static_cast<std::uint8_t>(reg));
+  for (const BusRecord& record : Bus()) {
+    if (record.call == BusRecord::Call::kSendSub && record.direction == 1 &&
+        record.bytes.size() >= 2) {
+      reads.push_back(record.bytes[1]);
     }
   }
   return reads;
@@ -179,9 +185,18 @@ void PanelHarness::DragSlider(int id, int position) {
   const int click_offset = press.x() - handle.x();
   const int slider_min = groove.x();
   const int slider_max = groove.right() - handle.width() + 1;
-  const int x = slider_min + click_offset +
-                QStyle::sliderPositionFromValue(slider->minimum(), slider->maximum(), position,
-                                                slider_max - slider_min);
+  const int span = slider_max - slider_min;
+  int x = slider_min + click_offset +
+          QStyle::sliderPositionFromValue(slider->minimum(), slider->maximum(), position, span);
+  // Where a pixel holds several values, the one that maps back onto `position` if there is one.
+  for (int step : {0, -1, 1, -2, 2}) {
+    const int moved = x + step - slider_min - click_offset;
+    if (QStyle::sliderValueFromPosition(slider->minimum(), slider->maximum(), moved, span) ==
+        position) {
+      x += step;
+      break;
+    }
+  }
   QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, press);
   QTest::mouseMove(slider, QPoint(x, press.y()));
   QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, QPoint(x, press.y()));

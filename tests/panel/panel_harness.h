@@ -1,6 +1,7 @@
 // The real dialog on the simulated camera, with the bus, pauses and message boxes recorded.
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <deque>
 #include <functional>
@@ -27,6 +28,10 @@ class RecordingSink : public MessageSink {
     messages.push_back(text);
     if (on_message) on_message(text);
   }
+  void ShowWarningWithDetails(const std::string& text, const std::string& more) override {
+    details.push_back(more);
+    ShowWarning(text);
+  }
   bool Confirm(const std::string& text) override {
     confirmations.push_back(text);
     if (on_message) on_message(text);
@@ -37,6 +42,8 @@ class RecordingSink : public MessageSink {
   }
   std::vector<std::string> messages;
   std::vector<std::string> confirmations;
+  // The details of the boxes that had some, in order.
+  std::vector<std::string> details;
   std::deque<bool> answers;
   // Runs at every box, before it is answered (to look at the window while the box would show).
   std::function<void(const std::string& text)> on_message;
@@ -48,6 +55,10 @@ struct RegisterWrite {
   std::uint8_t value;
   bool operator==(const RegisterWrite&) const = default;
 };
+
+// Where a slider's thumb is, laid out by the slider's own style option (as its mouse handling
+// sees it, a narrowed groove included).
+QRect SliderHandle(const QSlider* slider);
 
 class PanelHarness {
  public:
@@ -75,6 +86,10 @@ class PanelHarness {
 
   // Every trace line since the last Clear(): adapter calls, pauses, messages, confirmations.
   const std::vector<std::string>& lines() const { return lines_; }
+  // The same, with the record of each adapter call.
+  const std::vector<TraceEvent>& events() const { return events_; }
+  // The adapter calls alone, in order.
+  std::vector<BusRecord> Bus() const;
   void Clear();
   // Register writes (request with direction 0 and its data byte, both accepted) since Clear().
   std::vector<RegisterWrite> Writes() const;
@@ -105,6 +120,7 @@ class PanelHarness {
 
  private:
   std::vector<std::string> lines_;
+  std::vector<TraceEvent> events_;
   std::unique_ptr<SimulatedCamera> camera_holder_;
   SimulatedCamera* camera_ = nullptr;
   std::unique_ptr<Adapter> adapter_;

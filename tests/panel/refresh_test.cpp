@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QTimer>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -26,16 +25,11 @@ std::vector<std::uint8_t> Concat(std::vector<std::uint8_t> a, const std::vector<
   return a;
 }
 
-// The addresses of the register requests in the trace.
-std::vector<unsigned> RequestAddresses(const std::vector<std::string>& lines) {
+// The bus addresses of the register requests on the bus.
+std::vector<unsigned> RequestAddresses(const PanelHarness& panel) {
   std::vector<unsigned> addresses;
-  for (const std::string& line : lines) {
-    unsigned address = 0, direction = 0, target = 0, reg = 0;
-    int status = 0;
-    if (std::sscanf(line.c_str(), "sendsub %x %u %x %x -> %d", &address, &direction, &target, &reg,
-                    &status) == 5) {
-      addresses.push_back(address);
-    }
+  for (const BusRecord& record : panel.Bus()) {
+    if (record.call == BusRecord::Call::kSendSub) addresses.push_back(record.address);
   }
   return addresses;
 }
@@ -49,9 +43,9 @@ TEST(Refresh, StartReadsTheCameraOnceAndShowsWhatItHolds) {
   EXPECT_EQ(panel.Reads(), Concat(kReadable, kModeGains));
   EXPECT_TRUE(panel.Writes().empty());
   EXPECT_TRUE(panel.Messages().empty());
-  EXPECT_EQ(panel.Text(1053), "70");
-  EXPECT_EQ(panel.Text(1037), "V1.4");
-  EXPECT_EQ(panel.Text(1051), "QFWPJJNUM");
+  EXPECT_EQ(panel.Text(kBusAddressField), "70");
+  EXPECT_EQ(panel.Text(kVersionField), "V1.4");
+  EXPECT_EQ(panel.Text(kCameraTypeField), "QFWPJJNUM");
 }
 
 // A start without a camera that answers.
@@ -79,11 +73,11 @@ TEST_P(StartWithout, ShowsTheMessagesThenXxAndTheDefaults) {
   // The read stops at the first register; the gain reads are tried all the same.
   EXPECT_EQ(panel.Reads(), Concat({kReadable.front()}, kModeGains));
   EXPECT_TRUE(panel.Writes().empty());
-  EXPECT_EQ(panel.Text(1053), "XX");
-  EXPECT_EQ(panel.dialog().BoundText(1053), "XX");
+  EXPECT_EQ(panel.Text(kBusAddressField), "XX");
+  EXPECT_EQ(panel.dialog().BoundText(kBusAddressField), "XX");
   // From the register map's defaults, not from the camera.
-  EXPECT_EQ(panel.Text(1037), "V0.0");
-  EXPECT_EQ(panel.Text(1051), "QEMTJJ");
+  EXPECT_EQ(panel.Text(kVersionField), "V0.0");
+  EXPECT_EQ(panel.Text(kCameraTypeField), "QEMTJJ");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -123,7 +117,7 @@ TEST(Refresh, MessagesOfTheFirstReadComeBeforeTheWindowShows) {
 
   EXPECT_EQ(shown_at_message, std::vector<bool>(7, false));
   EXPECT_TRUE(shown_in_run);
-  EXPECT_EQ(focus, dialog.Control(2));
+  EXPECT_EQ(focus, dialog.Control(kExitButton));
 }
 
 TEST(Refresh, StepsRunInTheirOrder) {
@@ -137,7 +131,7 @@ TEST(Refresh, StepsRunInTheirOrder) {
   };
   std::vector<Seen> seen;
   panel.sink().on_message = [&](const std::string& text) {
-    seen.push_back({text, panel.Text(1053), panel.Text(1051)});
+    seen.push_back({text, panel.Text(kBusAddressField), panel.Text(kCameraTypeField)});
   };
   panel.Start();
 
@@ -152,7 +146,7 @@ TEST(Refresh, StepsRunInTheirOrder) {
     EXPECT_EQ(seen[i].address, "XX");
     EXPECT_EQ(seen[i].type, "");
   }
-  EXPECT_EQ(panel.Text(1051), "QEMTJJ");
+  EXPECT_EQ(panel.Text(kCameraTypeField), "QEMTJJ");
 }
 
 TEST(Refresh, AReadAddressReachesItsFieldOnlyAtThePush) {
@@ -163,7 +157,7 @@ TEST(Refresh, AReadAddressReachesItsFieldOnlyAtThePush) {
   std::vector<Seen> during_gain_reads;
   panel.on_pause = [&](int) {
     if (panel.Reads().size() > kReadable.size()) {
-      during_gain_reads.push_back({panel.Text(1053), panel.Text(1037)});
+      during_gain_reads.push_back({panel.Text(kBusAddressField), panel.Text(kVersionField)});
     }
   };
   panel.Start();
@@ -173,8 +167,8 @@ TEST(Refresh, AReadAddressReachesItsFieldOnlyAtThePush) {
     EXPECT_EQ(s.address, "");
     EXPECT_EQ(s.version, "");
   }
-  EXPECT_EQ(panel.Text(1053), "70");
-  EXPECT_EQ(panel.Text(1037), "V1.4");
+  EXPECT_EQ(panel.Text(kBusAddressField), "70");
+  EXPECT_EQ(panel.Text(kVersionField), "V1.4");
 }
 
 TEST(Connect, ReadsAgainAtTheBusAddressInUseAndWritesNothing) {
@@ -187,37 +181,37 @@ TEST(Connect, ReadsAgainAtTheBusAddressInUseAndWritesNothing) {
   panel.camera().SetRegister(0x01, 0x94);
   panel.Clear();
 
-  panel.Click(1034);
+  panel.Click(kConnectButton);
 
   EXPECT_EQ(panel.Reads(), Concat(kReadable, kModeGains));
-  EXPECT_EQ(RequestAddresses(panel.lines()),
+  EXPECT_EQ(RequestAddresses(panel),
             std::vector<unsigned>(kReadable.size() + kModeGains.size(), 0x3A));
   // No defaults reloaded, no start-up pause: the refresh and nothing else.
   EXPECT_NE(panel.lines().front(), "pause 50");
   EXPECT_EQ(panel.Cached(CameraBusAddress), 0x3A);
   EXPECT_TRUE(panel.Writes().empty());
   EXPECT_TRUE(panel.Messages().empty());
-  EXPECT_EQ(panel.Text(1053), "3a");
-  EXPECT_EQ(panel.Text(1037), "Va.b");
-  EXPECT_EQ(panel.Text(1051), "QEWTGJLQ");
+  EXPECT_EQ(panel.Text(kBusAddressField), "3a");
+  EXPECT_EQ(panel.Text(kVersionField), "Va.b");
+  EXPECT_EQ(panel.Text(kCameraTypeField), "QEWTGJLQ");
 }
 
 TEST(Connect, AfterAFailedStartShowsTheCameraThatNowAnswers) {
   PanelHarness panel("", "", {});
   panel.Start();
-  ASSERT_EQ(panel.Text(1053), "XX");
+  ASSERT_EQ(panel.Text(kBusAddressField), "XX");
   panel.camera().SetAddresses({0x70});
   panel.camera().SetRegister(0xFF, 0x14);
   panel.camera().SetRegister(0x01, 0x22);
   panel.Clear();
 
-  panel.Click(1034);
+  panel.Click(kConnectButton);
 
   EXPECT_TRUE(panel.Messages().empty());
   EXPECT_TRUE(panel.Writes().empty());
-  EXPECT_EQ(panel.Text(1053), "70");
-  EXPECT_EQ(panel.Text(1037), "V1.4");
-  EXPECT_EQ(panel.Text(1051), "QEMTHJNUM");
+  EXPECT_EQ(panel.Text(kBusAddressField), "70");
+  EXPECT_EQ(panel.Text(kVersionField), "V1.4");
+  EXPECT_EQ(panel.Text(kCameraTypeField), "QEMTHJNUM");
 }
 
 // A camera register and the text the refresh makes of it.
@@ -236,19 +230,22 @@ TEST_P(CameraInfo, ShowsVersionAndTypeOfTheCamera) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Version, CameraInfo,
-                         ::testing::Values(Shown{"ff=05", 1037, "V0.5"},
-                                           Shown{"ff=ab", 1037, "Va.b"},
-                                           Shown{"ff=14", 1037, "V1.4"},
-                                           Shown{"ff=f0", 1037, "Vf.0"}),
+                         ::testing::Values(Shown{"ff=05", kVersionField, "V0.5"},
+                                           Shown{"ff=ab", kVersionField, "Va.b"},
+                                           Shown{"ff=14", kVersionField, "V1.4"},
+                                           Shown{"ff=f0", kVersionField, "Vf.0"}),
                          [](const auto& info) { return info.param.registers.substr(3); });
 
-INSTANTIATE_TEST_SUITE_P(
-    Type, CameraInfo,
-    ::testing::Values(Shown{"01=7e", 1051, "QFWPJJNUM"}, Shown{"01=94", 1051, "QEWTGJLQ"},
-                      Shown{"01=22", 1051, "QEMTHJNUM"}, Shown{"01=82", 1051, "QEMTJJNUM"},
-                      Shown{"01=00", 1051, "QEMTJJ"}, Shown{"01=01", 1051, "QEMTJJ"},
-                      Shown{"01=30", 1051, "QEMTJJ"}, Shown{"01=10", 1051, "QEMTGJ"}),
-    [](const auto& info) { return info.param.registers.substr(3); });
+INSTANTIATE_TEST_SUITE_P(Type, CameraInfo,
+                         ::testing::Values(Shown{"01=7e", kCameraTypeField, "QFWPJJNUM"},
+                                           Shown{"01=94", kCameraTypeField, "QEWTGJLQ"},
+                                           Shown{"01=22", kCameraTypeField, "QEMTHJNUM"},
+                                           Shown{"01=82", kCameraTypeField, "QEMTJJNUM"},
+                                           Shown{"01=00", kCameraTypeField, "QEMTJJ"},
+                                           Shown{"01=01", kCameraTypeField, "QEMTJJ"},
+                                           Shown{"01=30", kCameraTypeField, "QEMTJJ"},
+                                           Shown{"01=10", kCameraTypeField, "QEMTGJ"}),
+                         [](const auto& info) { return info.param.registers.substr(3); });
 
 // A check box the user clicked, then the camera's register set behind the panel's back.
 struct Box {
@@ -269,7 +266,7 @@ TEST_P(CheckStates, ARefreshShowsTheCameraAndALaterPushKeepsIt) {
   ASSERT_NE(panel.Checked(c.id), c.checked);
   panel.camera().SetRegister(c.reg, c.value);
 
-  panel.Click(1034);
+  panel.Click(kConnectButton);
   EXPECT_EQ(panel.Checked(c.id), c.checked);
   EXPECT_EQ(panel.dialog().BoundCheck(c.id), c.checked ? 1 : 0);
 
@@ -277,21 +274,24 @@ TEST_P(CheckStates, ARefreshShowsTheCameraAndALaterPushKeepsIt) {
   EXPECT_EQ(panel.Checked(c.id), c.checked);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Refresh, CheckStates,
-    ::testing::Values(Box{1018, "", 0x04, 0x78, false}, Box{1018, "04=f8", 0x04, 0xF8, true},
-                      Box{1000, "", 0x02, 0x29, false}, Box{1000, "02=2b", 0x02, 0x2B, true},
-                      Box{1026, "", 0x7B, 0xD0, false}, Box{1026, "7b=03", 0x7B, 0x03, true}),
-    [](const auto& info) {
-      return std::to_string(info.param.id) + (info.param.checked ? "Checked" : "Unchecked");
-    });
+INSTANTIATE_TEST_SUITE_P(Refresh, CheckStates,
+                         ::testing::Values(Box{kMirrorBox, "", 0x04, 0x78, false},
+                                           Box{kMirrorBox, "04=f8", 0x04, 0xF8, true},
+                                           Box{kAgcFixedBox, "", 0x02, 0x29, false},
+                                           Box{kAgcFixedBox, "02=2b", 0x02, 0x2B, true},
+                                           Box{kSharpnessDisableBox, "", 0x7B, 0xD0, false},
+                                           Box{kSharpnessDisableBox, "7b=03", 0x7B, 0x03, true}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.id) +
+                                  (info.param.checked ? "Checked" : "Unchecked");
+                         });
 
 TEST(Refresh, AStartThatChecksMirrorLeavesItCheckedForLaterPushes) {
   PanelHarness panel("04=f8");
   panel.Start();
-  EXPECT_TRUE(panel.Checked(1018));
+  EXPECT_TRUE(panel.Checked(kMirrorBox));
   panel.dialog().Push();
-  EXPECT_TRUE(panel.Checked(1018));
+  EXPECT_TRUE(panel.Checked(kMirrorBox));
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ struct LevelStates {
   bool operator==(const LevelStates&) const = default;
 };
 LevelStates LevelStatesOf(const PanelHarness& panel) {
-  return {panel.Shown(1027), panel.Enabled(1028)};
+  return {panel.Shown(kSharpnessSlider), panel.Enabled(kSharpnessField)};
 }
 std::ostream& operator<<(std::ostream& out, const LevelStates& s) {
   return out << "{" << s.slider_shown << s.field_enabled << "}";
@@ -37,8 +37,10 @@ constexpr SwitchingStates kSwitching{4, 4};
 constexpr SwitchingStates kFixedMode{0, 0};
 SwitchingStates SwitchingStatesOf(const PanelHarness& panel) {
   SwitchingStates states{0, 0};
-  for (int slider : {1003, 1058, 1064, 1060}) states.sliders_shown += panel.Shown(slider) ? 1 : 0;
-  for (int field : {1057, 1059, 1065, 1061}) states.fields_enabled += panel.Enabled(field) ? 1 : 0;
+  for (int slider : {kD2nLevelSlider, kN2dLevelSlider, kD2nDelaySlider, kN2dDelaySlider})
+    states.sliders_shown += panel.Shown(slider) ? 1 : 0;
+  for (int field : {kD2nLevelField, kN2dLevelField, kD2nDelayField, kN2dDelayField})
+    states.fields_enabled += panel.Enabled(field) ? 1 : 0;
   return states;
 }
 std::ostream& operator<<(std::ostream& out, const SwitchingStates& s) {
@@ -61,15 +63,15 @@ TEST(SharpnessGroup, DisableWritesThreeAndClearingWritesZeroWhateverTheRegisterH
     SCOPED_TRACE(c.registers);
     PanelHarness panel(c.registers);
     panel.Start();
-    ASSERT_EQ(panel.Checked(1026), c.checked_at_start);
+    ASSERT_EQ(panel.Checked(kSharpnessDisableBox), c.checked_at_start);
     panel.Clear();
-    panel.Click(1026);
-    EXPECT_EQ(panel.Checked(1026), !c.checked_at_start);
+    panel.Click(kSharpnessDisableBox);
+    EXPECT_EQ(panel.Checked(kSharpnessDisableBox), !c.checked_at_start);
     EXPECT_EQ(LevelStatesOf(panel), (LevelStates{c.checked_at_start, c.checked_at_start}));
     EXPECT_EQ(panel.Writes(), std::vector<RegisterWrite>{W(0x7B, c.first)});
     panel.Clear();
-    panel.Click(1026);
-    EXPECT_EQ(panel.Checked(1026), c.checked_at_start);
+    panel.Click(kSharpnessDisableBox);
+    EXPECT_EQ(panel.Checked(kSharpnessDisableBox), c.checked_at_start);
     EXPECT_EQ(LevelStatesOf(panel), (LevelStates{!c.checked_at_start, !c.checked_at_start}));
     EXPECT_EQ(panel.Writes(), std::vector<RegisterWrite>{W(0x7B, c.second)});
   }
@@ -78,11 +80,11 @@ TEST(SharpnessGroup, DisableWritesThreeAndClearingWritesZeroWhateverTheRegisterH
 TEST(SharpnessGroup, DisableStaysCheckedThroughAPushOfAnotherControl) {
   PanelHarness panel;  // day/night automatic: the threshold fields take input
   panel.Start();
-  panel.Click(1026);
+  panel.Click(kSharpnessDisableBox);
   // Clamping the threshold makes the dialog push every bound state.
-  panel.Retype(1057, "5f");
-  ASSERT_EQ(panel.Text(1057), "62");
-  EXPECT_TRUE(panel.Checked(1026));
+  panel.Retype(kD2nLevelField, "5f");
+  ASSERT_EQ(panel.Text(kD2nLevelField), "62");
+  EXPECT_TRUE(panel.Checked(kSharpnessDisableBox));
   EXPECT_EQ(LevelStatesOf(panel), (LevelStates{false, false}));
 }
 
@@ -102,9 +104,9 @@ TEST(SharpnessGroup, TheLevelGoesToBothLevelRegisters) {
     PanelHarness panel;
     panel.Start();
     panel.Clear();
-    panel.Retype(1028, c.keys);
-    EXPECT_EQ(panel.Text(1028), c.shown);
-    EXPECT_EQ(panel.Position(1027), c.value);
+    panel.Retype(kSharpnessField, c.keys);
+    EXPECT_EQ(panel.Text(kSharpnessField), c.shown);
+    EXPECT_EQ(panel.Position(kSharpnessSlider), c.value);
     EXPECT_EQ(panel.Writes(), (std::vector<RegisterWrite>{W(0x7C, c.value), W(0x7E, c.value)}));
   }
 }
@@ -113,8 +115,8 @@ TEST(SharpnessGroup, ReleasingTheLevelSliderWritesBothRegisters) {
   PanelHarness panel;
   panel.Start();
   panel.Clear();
-  panel.DragSlider(1027, 5);
-  EXPECT_EQ(panel.Text(1028), "05");
+  panel.DragSlider(kSharpnessSlider, 5);
+  EXPECT_EQ(panel.Text(kSharpnessField), "05");
   EXPECT_EQ(panel.Writes(), (std::vector<RegisterWrite>{W(0x7C, 0x05), W(0x7E, 0x05)}));
 }
 
@@ -122,7 +124,7 @@ TEST(SharpnessGroup, TheSecondLevelRegisterIsWrittenAfterTheFirstFailed) {
   PanelHarness panel("", "send:7c=14");
   panel.Start();
   panel.Clear();
-  panel.Retype(1028, "0c");
+  panel.Retype(kSharpnessField, "0c");
   EXPECT_FALSE(panel.Messages().empty());
   EXPECT_EQ(panel.Writes(), std::vector<RegisterWrite>{W(0x7E, 0x0C)});
   EXPECT_EQ(panel.Cached(SharpnessLevelA), 0x0C);
@@ -147,12 +149,12 @@ TEST(DayNightGroup, ClosingTheModeListWritesTheItemsCode) {
     PanelHarness panel(c.registers);
     panel.Start();
     panel.Clear();
-    panel.CloseList(1063, c.item);
+    panel.CloseList(kDayNightCombo, c.item);
     EXPECT_EQ(panel.Writes(), std::vector<RegisterWrite>{W(0x60, c.written)});
     EXPECT_EQ(SwitchingStatesOf(panel), c.states);
     // The brightness controls never depend on the mode.
-    EXPECT_TRUE(panel.Shown(1066));
-    EXPECT_TRUE(panel.Enabled(1067));
+    EXPECT_TRUE(panel.Shown(kBrightnessSlider));
+    EXPECT_TRUE(panel.Enabled(kBrightnessField));
   }
 }
 
@@ -160,8 +162,8 @@ TEST(DayNightGroup, AKeyOnTheClosedListWritesNothing) {
   PanelHarness panel("60=01");  // Color
   panel.Start();
   panel.Clear();
-  panel.KeyOnClosedList(1063, Qt::Key_Down);
-  ASSERT_EQ(panel.Selected(1063), 3);
+  panel.KeyOnClosedList(kDayNightCombo, Qt::Key_Down);
+  ASSERT_EQ(panel.Selected(kDayNightCombo), 3);
   EXPECT_TRUE(panel.lines().empty());
   EXPECT_EQ(SwitchingStatesOf(panel), kFixedMode);
 }
@@ -179,18 +181,34 @@ TEST(DayNightGroup, EachFieldReadsItsRegisterAgainAndWritesOnlyItsOwnBits) {
     int position;
   };
   const Case cases[] = {
-      {"", -1, 0, 1057, "5f", {"read 62", "write 62=62"}, "62", 1003, 98},
-      {"", -1, 0, 1057, "91", {"read 62", "write 62=90"}, "90", 1003, 144},
-      {"", -1, 0, 1057, "7A", {"read 62", "write 62=7a"}, "7A", 1003, 0x7A},
-      {"", -1, 0, 1059, "70", {"read 63", "write 63=70"}, "70", 1058, 0x70},
-      {"", -1, 0, 1059, "00", {"read 63", "write 63=62"}, "62", 1058, 98},
-      {"", -1, 0, 1067, "2f", {"read 8b", "write 8b=1f"}, "1f", 1066, 31},
-      {"", -1, 0, 1067, "0d", {"read 8b", "write 8b=0d"}, "0d", 1066, 13},
-      {"64=55", -1, 0, 1065, "a", {"read 64", "write 64=5a"}, "a", 1064, 10},
-      {"64=5a", -1, 0, 1061, "3", {"read 64", "write 64=3a"}, "3", 1060, 3},
+      {"", -1, 0, kD2nLevelField, "5f", {"read 62", "write 62=62"}, "62", kD2nLevelSlider, 98},
+      {"", -1, 0, kD2nLevelField, "91", {"read 62", "write 62=90"}, "90", kD2nLevelSlider, 144},
+      {"", -1, 0, kD2nLevelField, "7A", {"read 62", "write 62=7a"}, "7A", kD2nLevelSlider, 0x7A},
+      {"", -1, 0, kN2dLevelField, "70", {"read 63", "write 63=70"}, "70", kN2dLevelSlider, 0x70},
+      {"", -1, 0, kN2dLevelField, "00", {"read 63", "write 63=62"}, "62", kN2dLevelSlider, 98},
+      {"", -1, 0, kBrightnessField, "2f", {"read 8b", "write 8b=1f"}, "1f", kBrightnessSlider, 31},
+      {"", -1, 0, kBrightnessField, "0d", {"read 8b", "write 8b=0d"}, "0d", kBrightnessSlider, 13},
+      {"64=55", -1, 0, kD2nDelayField, "a", {"read 64", "write 64=5a"}, "a", kD2nDelaySlider, 10},
+      {"64=5a", -1, 0, kN2dDelayField, "3", {"read 64", "write 64=3a"}, "3", kN2dDelaySlider, 3},
       // The other nibble is the camera's present one, not the one of the last refresh.
-      {"64=55", 0x64, 0xC1, 1065, "7", {"read 64", "write 64=c7"}, "7", 1064, 7},
-      {"64=55", 0x64, 0xC1, 1061, "E", {"read 64", "write 64=e1"}, "E", 1060, 14},
+      {"64=55",
+       0x64,
+       0xC1,
+       kD2nDelayField,
+       "7",
+       {"read 64", "write 64=c7"},
+       "7",
+       kD2nDelaySlider,
+       7},
+      {"64=55",
+       0x64,
+       0xC1,
+       kN2dDelayField,
+       "E",
+       {"read 64", "write 64=e1"},
+       "E",
+       kN2dDelaySlider,
+       14},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.field) + " " + c.keys + " " + c.registers);
@@ -203,7 +221,7 @@ TEST(DayNightGroup, EachFieldReadsItsRegisterAgainAndWritesOnlyItsOwnBits) {
     panel.ClearField(c.field);
     panel.Clear();
     panel.Type(c.field, c.keys);
-    EXPECT_EQ(BusSteps(panel.lines()), c.steps);
+    EXPECT_EQ(BusSteps(panel.events()), c.steps);
     EXPECT_EQ(panel.Text(c.field), c.shown);
     EXPECT_EQ(panel.Position(c.slider), c.position);
   }
@@ -215,7 +233,8 @@ TEST(DayNightGroup, ReleasingADelaySliderWritesItsNibbleAsOneDigit) {
     const char* shown;
     const char* written;
   };
-  const Case cases[] = {{1064, 12, 1065, "c", "write 64=5c"}, {1060, 9, 1061, "9", "write 64=95"}};
+  const Case cases[] = {{kD2nDelaySlider, 12, kD2nDelayField, "c", "write 64=5c"},
+                        {kN2dDelaySlider, 9, kN2dDelayField, "9", "write 64=95"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.slider);
     PanelHarness panel("64=55");
@@ -223,7 +242,7 @@ TEST(DayNightGroup, ReleasingADelaySliderWritesItsNibbleAsOneDigit) {
     panel.Clear();
     panel.DragSlider(c.slider, c.position);
     EXPECT_EQ(panel.Text(c.field), c.shown);
-    EXPECT_EQ(BusSteps(panel.lines()), (Steps{"read 64", c.written}));
+    EXPECT_EQ(BusSteps(panel.events()), (Steps{"read 64", c.written}));
   }
 }
 
@@ -232,8 +251,8 @@ TEST(DayNightGroup, AnIncompleteOrNonHexEntryTouchesNeitherCameraNorText) {
     int field;
     const char* keys;
   };
-  const Case cases[] = {{1065, "g"},  {1061, " "},  {1057, "5"},
-                        {1057, "5x"}, {1059, "g0"}, {1067, "1"}};
+  const Case cases[] = {{kD2nDelayField, "g"},  {kN2dDelayField, " "},  {kD2nLevelField, "5"},
+                        {kD2nLevelField, "5x"}, {kN2dLevelField, "g0"}, {kBrightnessField, "1"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.field) + " '" + c.keys + "'");
     PanelHarness panel;
@@ -242,7 +261,7 @@ TEST(DayNightGroup, AnIncompleteOrNonHexEntryTouchesNeitherCameraNorText) {
     panel.ClearField(c.field);
     panel.Clear();
     panel.Type(c.field, c.keys);
-    EXPECT_TRUE(BusSteps(panel.lines()).empty());
+    EXPECT_TRUE(BusSteps(panel.events()).empty());
     EXPECT_EQ(panel.Text(c.field), c.keys);
   }
 }
@@ -259,9 +278,27 @@ TEST(DayNightGroup, AFailedReadTakesTheKeptBitsFromTheLastKnownByteAndStillWrite
   };
   const Case cases[] = {
       // The start's read fails too, so the cache holds the map's default 0x55.
-      {"64=a7", "receive:64=14x2", 1061, "3", {"read 64", "write 64=35"}, DayNightDelays, 0x35},
-      {"64=a7", "receive:64=14x2", 1065, "c", {"read 64", "write 64=5c"}, DayNightDelays, 0x5C},
-      {"62=77", "receive:62=14x2", 1057, "70", {"read 62", "write 62=70"}, DayToNightLevel, 0x70},
+      {"64=a7",
+       "receive:64=14x2",
+       kN2dDelayField,
+       "3",
+       {"read 64", "write 64=35"},
+       DayNightDelays,
+       0x35},
+      {"64=a7",
+       "receive:64=14x2",
+       kD2nDelayField,
+       "c",
+       {"read 64", "write 64=5c"},
+       DayNightDelays,
+       0x5C},
+      {"62=77",
+       "receive:62=14x2",
+       kD2nLevelField,
+       "70",
+       {"read 62", "write 62=70"},
+       DayToNightLevel,
+       0x70},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.field) + " " + c.keys);
@@ -272,7 +309,7 @@ TEST(DayNightGroup, AFailedReadTakesTheKeptBitsFromTheLastKnownByteAndStillWrite
     panel.Clear();
     panel.Type(c.field, c.keys);
     EXPECT_FALSE(panel.Messages().empty());
-    EXPECT_EQ(BusSteps(panel.lines()), c.steps);
+    EXPECT_EQ(BusSteps(panel.events()), c.steps);
     EXPECT_EQ(panel.Cached(c.slot), c.cached);
   }
 }
@@ -291,12 +328,12 @@ TEST(SharpnessDayNightDisplay, DisableIsCheckedExactlyWhenBothLowBitsAreSet) {
       PanelHarness panel(start);
       panel.Start();
       panel.camera().SetRegister(0x7B, c.mode);
-      panel.Click(1034);
-      EXPECT_EQ(panel.Checked(1026), c.checked);
+      panel.Click(kConnectButton);
+      EXPECT_EQ(panel.Checked(kSharpnessDisableBox), c.checked);
       EXPECT_EQ(LevelStatesOf(panel), (LevelStates{!c.checked, !c.checked}));
       // The box's bound state follows, so a later push keeps it.
-      panel.Retype(1057, "5f");
-      EXPECT_EQ(panel.Checked(1026), c.checked);
+      panel.Retype(kD2nLevelField, "5f");
+      EXPECT_EQ(panel.Checked(kSharpnessDisableBox), c.checked);
     }
   }
 }
@@ -317,8 +354,8 @@ TEST(SharpnessDayNightDisplay, TheDayNightModeSelectsItsItemAndSetsTheSwitchingC
       panel.Start();
       panel.camera().SetRegister(0x60, c.mode);
       panel.Clear();
-      panel.Click(1034);
-      EXPECT_EQ(panel.Selected(1063), c.selected);
+      panel.Click(kConnectButton);
+      EXPECT_EQ(panel.Selected(kDayNightCombo), c.selected);
       EXPECT_EQ(SwitchingStatesOf(panel), c.states);
       EXPECT_TRUE(panel.Writes().empty());
     }
@@ -333,8 +370,12 @@ TEST(SharpnessDayNightDisplay, EachSliderAndFieldShowsItsRegister) {
   };
   // Outside a slider's range the thumb stops at the end and the field shows the true value.
   const Case cases[] = {
-      {1027, 1028, 11, "0b"}, {1003, 1057, 98, "40"}, {1058, 1059, 144, "95"},
-      {1064, 1065, 3, "3"},   {1060, 1061, 12, "c"},  {1066, 1067, 31, "2a"},
+      {kSharpnessSlider, kSharpnessField, 11, "0b"},
+      {kD2nLevelSlider, kD2nLevelField, 98, "40"},
+      {kN2dLevelSlider, kN2dLevelField, 144, "95"},
+      {kD2nDelaySlider, kD2nDelayField, 3, "3"},
+      {kN2dDelaySlider, kN2dDelayField, 12, "c"},
+      {kBrightnessSlider, kBrightnessField, 31, "2a"},
   };
   PanelHarness panel("7c=0b,7e=05,62=40,63=95,64=c3,8b=2a");
   panel.Start();
@@ -343,16 +384,17 @@ TEST(SharpnessDayNightDisplay, EachSliderAndFieldShowsItsRegister) {
     EXPECT_EQ(panel.Position(c.slider), c.position);
     EXPECT_EQ(panel.Text(c.field), c.shown);
   }
-  EXPECT_TRUE(panel.Shown(1066));
-  EXPECT_TRUE(panel.Enabled(1067));
+  EXPECT_TRUE(panel.Shown(kBrightnessSlider));
+  EXPECT_TRUE(panel.Enabled(kBrightnessField));
 }
 
 TEST(SharpnessDayNightDisplay, TheSliderRangesAreTheFieldRanges) {
   struct Case {
     int slider, minimum, maximum;
   };
-  const Case cases[] = {{1027, 0, 31}, {1003, 98, 144}, {1058, 98, 144},
-                        {1064, 0, 15}, {1060, 0, 15},   {1066, 0, 31}};
+  const Case cases[] = {{kSharpnessSlider, 0, 31},  {kD2nLevelSlider, 98, 144},
+                        {kN2dLevelSlider, 98, 144}, {kD2nDelaySlider, 0, 15},
+                        {kN2dDelaySlider, 0, 15},   {kBrightnessSlider, 0, 31}};
   PanelHarness panel;
   panel.Start();
   for (const Case& c : cases) {

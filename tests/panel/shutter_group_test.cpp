@@ -25,7 +25,8 @@ constexpr ShutterStates kAutoLimited{true, true, true};
 constexpr ShutterStates kAuto{true, false, false};
 
 ShutterStates ShutterStatesOf(const PanelHarness& panel) {
-  return {panel.Enabled(1010), panel.Enabled(1012), panel.Shown(1011)};
+  return {panel.Enabled(kShutterMinCombo), panel.Enabled(kShutterMaxField),
+          panel.Shown(kShutterMaxSlider)};
 }
 
 std::ostream& operator<<(std::ostream& out, const ShutterStates& s) {
@@ -41,7 +42,8 @@ constexpr BlcStates kBlcOff{true, true, false, false};
 constexpr BlcStates kBlcOn{false, false, true, true};
 
 BlcStates BlcStatesOf(const PanelHarness& panel) {
-  return {panel.Enabled(1016), panel.Shown(1014), panel.Enabled(1017), panel.Shown(1015)};
+  return {panel.Enabled(kAexTargetField), panel.Shown(kAexTargetSlider),
+          panel.Enabled(kAexTargetBlcField), panel.Shown(kAexTargetBlcSlider)};
 }
 
 std::ostream& operator<<(std::ostream& out, const BlcStates& s) {
@@ -75,8 +77,8 @@ TEST(ShutterGroup, ChoosingAShutterWritesItsCodeAndKeepsMirrorAndWhiteBalanceBit
     PanelHarness panel(c.registers);
     panel.Start();
     panel.Clear();
-    panel.CloseList(1009, c.index);
-    EXPECT_EQ(panel.Selected(1009), c.index);
+    panel.CloseList(kShutterCombo, c.index);
+    EXPECT_EQ(panel.Selected(kShutterCombo), c.index);
     EXPECT_EQ(panel.Writes(), std::vector<RegisterWrite>{W(0x04, c.written)});
     EXPECT_EQ(ShutterStatesOf(panel), c.states);
   }
@@ -84,7 +86,7 @@ TEST(ShutterGroup, ChoosingAShutterWritesItsCodeAndKeepsMirrorAndWhiteBalanceBit
 
 TEST(ShutterGroup, TheTwoSpeedsBetweenOneThousandthAndOneTwentyThousandthReadDifferently) {
   PanelHarness panel;
-  const QComboBox* combo = panel.dialog().Combo(1009);
+  const QComboBox* combo = panel.dialog().Combo(kShutterCombo);
   EXPECT_EQ(combo->itemText(4), "1/1000");
   EXPECT_EQ(combo->itemText(7), "1/10000");
 }
@@ -115,9 +117,9 @@ TEST(ShutterGroup, TheRefreshSelectsTheShutterOfTheCameraCode) {
     SCOPED_TRACE(c.registers);
     PanelHarness panel(c.registers);
     panel.Start();
-    EXPECT_EQ(panel.Selected(1009), c.selected);
+    EXPECT_EQ(panel.Selected(kShutterCombo), c.selected);
     EXPECT_EQ(ShutterStatesOf(panel), c.states);
-    EXPECT_EQ(panel.Checked(1018), c.mirror);
+    EXPECT_EQ(panel.Checked(kMirrorBox), c.mirror);
     EXPECT_TRUE(panel.Writes().empty());
   }
 }
@@ -128,8 +130,8 @@ TEST(ShutterGroup, ARefreshAfterAChoiceWithoutItemClearsTheStates) {
   ASSERT_EQ(ShutterStatesOf(panel), kAutoLimited);
   panel.camera().SetRegister(0x04, 0x60);
   panel.Clear();
-  panel.Click(1034);
-  EXPECT_EQ(panel.Selected(1009), -1);
+  panel.Click(kConnectButton);
+  EXPECT_EQ(panel.Selected(kShutterCombo), -1);
   EXPECT_EQ(ShutterStatesOf(panel), kFixedSpeed);
   EXPECT_TRUE(panel.Writes().empty());
 }
@@ -141,11 +143,11 @@ TEST(ShutterGroup, ClosingAListWithoutAChoiceWritesTheSelectionAgainOrNothingWit
     std::vector<RegisterWrite> writes;
   };
   const Case cases[] = {
-      {"04=70", 1009, {W(0x04, 0x70)}},
-      {"04=e5", 1009, kNothing},
-      {"04=78,05=a5", 1010, {W(0x05, 0xA5)}},
-      {"13=03", 1013, {W(0x13, 0x03)}},
-      {"13=07", 1013, kNothing},
+      {"04=70", kShutterCombo, {W(0x04, 0x70)}},
+      {"04=e5", kShutterCombo, kNothing},
+      {"04=78,05=a5", kShutterMinCombo, {W(0x05, 0xA5)}},
+      {"13=03", kBlcCombo, {W(0x13, 0x03)}},
+      {"13=07", kBlcCombo, kNothing},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.registers) + " list " + std::to_string(c.combo));
@@ -171,9 +173,11 @@ TEST(ShutterGroup, AKeyOnAClosedListActsOnlyAtTheNextClose) {
     RegisterWrite at_close;
   };
   const Case cases[] = {
-      {"04=60", 1009, 0, W(0x04, 0x00)},  // no item, then the first: code 0
-      {"04=10", 1009, 3, W(0x04, 0x18)},       {"04=48", 1009, 10, W(0x04, 0x50)},
-      {"04=78,05=25", 1010, 1, W(0x05, 0xA5)}, {"13=00", 1013, 1, W(0x13, 0x01)},
+      {"04=60", kShutterCombo, 0, W(0x04, 0x00)},  // no item, then the first: code 0
+      {"04=10", kShutterCombo, 3, W(0x04, 0x18)},
+      {"04=48", kShutterCombo, 10, W(0x04, 0x50)},
+      {"04=78,05=25", kShutterMinCombo, 1, W(0x05, 0xA5)},
+      {"13=00", kBlcCombo, 1, W(0x13, 0x01)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.registers) + " list " + std::to_string(c.combo));
@@ -196,10 +200,10 @@ TEST(ShutterGroup, AKeyOnAClosedListActsOnlyAtTheNextClose) {
 TEST(ShutterGroup, TheKeyedShutterTakesItsStatesAtTheClose) {
   PanelHarness panel("04=50");  // code 10, the last fixed speed
   panel.Start();
-  panel.KeyOnClosedList(1009, Qt::Key_Down);
-  ASSERT_EQ(panel.Selected(1009), 11);
+  panel.KeyOnClosedList(kShutterCombo, Qt::Key_Down);
+  ASSERT_EQ(panel.Selected(kShutterCombo), 11);
   EXPECT_EQ(ShutterStatesOf(panel), kFixedSpeed);
-  panel.CloseList(1009, -1);
+  panel.CloseList(kShutterCombo, -1);
   EXPECT_EQ(ShutterStatesOf(panel), kAutoLimited);
 }
 
@@ -215,8 +219,8 @@ TEST(ShutterGroup, MirrorFlipsBitSevenOnly) {
     PanelHarness panel(c.registers);
     panel.Start();
     panel.Clear();
-    panel.Click(1018);
-    EXPECT_EQ(panel.Checked(1018), c.checked_after);
+    panel.Click(kMirrorBox);
+    EXPECT_EQ(panel.Checked(kMirrorBox), c.checked_after);
     EXPECT_EQ(panel.Writes(), std::vector<RegisterWrite>{W(0x04, c.written)});
   }
 }
@@ -225,29 +229,29 @@ TEST(ShutterGroup, MirrorClickedTwiceWritesTheByteBack) {
   PanelHarness panel("04=78");
   panel.Start();
   panel.Clear();
-  panel.Click(1018);
-  panel.Click(1018);
+  panel.Click(kMirrorBox);
+  panel.Click(kMirrorBox);
   EXPECT_EQ(panel.Writes(), (std::vector<RegisterWrite>{W(0x04, 0xF8), W(0x04, 0x78)}));
 }
 
 TEST(ShutterGroup, AClickedMirrorSurvivesALaterPush) {
   PanelHarness panel("04=78,02=29");
   panel.Start();
-  panel.Click(1018);
+  panel.Click(kMirrorBox);
   // A clamped entry in another group pushes every bound value.
-  panel.Retype(1007, "ff");
-  ASSERT_EQ(panel.Text(1007), "90");
-  EXPECT_TRUE(panel.Checked(1018));
+  panel.Retype(kAgcUpperField, "ff");
+  ASSERT_EQ(panel.Text(kAgcUpperField), "90");
+  EXPECT_TRUE(panel.Checked(kMirrorBox));
 }
 
 TEST(ShutterGroup, EachRuleOnTheSharedByteStartsFromWhatTheOthersWroteLast) {
   PanelHarness panel("04=7d");
   panel.Start();
   panel.Clear();
-  panel.CloseList(1009, 11);
-  panel.Click(1018);
-  panel.CloseList(1009, 2);
-  panel.Click(1018);
+  panel.CloseList(kShutterCombo, 11);
+  panel.Click(kMirrorBox);
+  panel.CloseList(kShutterCombo, 2);
+  panel.Click(kMirrorBox);
   EXPECT_EQ(panel.Writes(), (std::vector<RegisterWrite>{W(0x04, 0x75), W(0x04, 0xF5), W(0x04, 0x95),
                                                         W(0x04, 0x15)}));
   EXPECT_EQ(panel.camera().Register(0x04), 0x15);
@@ -257,15 +261,15 @@ TEST(ShutterGroup, AFailedShutterWriteStillLeadsTheNextReadModifyWrite) {
   PanelHarness panel("04=78", "send:04=14x1");
   panel.Start();
   panel.Clear();
-  panel.CloseList(1009, 11);
+  panel.CloseList(kShutterCombo, 11);
   EXPECT_TRUE(panel.Writes().empty());
   EXPECT_FALSE(panel.Messages().empty());
-  EXPECT_EQ(panel.Selected(1009), 11);
+  EXPECT_EQ(panel.Selected(kShutterCombo), 11);
   EXPECT_EQ(ShutterStatesOf(panel), kAutoLimited);
   EXPECT_EQ(panel.Cached(ShutterWbMode), 0x70);
 
   panel.Clear();
-  panel.Click(1018);
+  panel.Click(kMirrorBox);
   EXPECT_EQ(panel.Writes(), std::vector<RegisterWrite>{W(0x04, 0xF0)});
 }
 
@@ -281,7 +285,7 @@ TEST(ShutterGroup, MinimumShutterSetsBitSevenAndKeepsTheMaximum) {
     PanelHarness panel(c.registers);
     panel.Start();
     panel.Clear();
-    panel.CloseList(1010, c.index);
+    panel.CloseList(kShutterMinCombo, c.index);
     EXPECT_EQ(panel.Writes(), std::vector<RegisterWrite>{W(0x05, c.written)});
   }
 }
@@ -303,11 +307,11 @@ TEST(ShutterGroup, MaximumShutterIsClampedAndKeepsTheMinimumBit) {
     SCOPED_TRACE(std::string(c.registers) + " " + c.typed);
     PanelHarness panel(c.registers);
     panel.Start();
-    panel.ClearField(1012);
+    panel.ClearField(kShutterMaxField);
     panel.Clear();
-    panel.Type(1012, c.typed);
-    EXPECT_EQ(panel.Text(1012), c.text);
-    EXPECT_EQ(panel.Position(1011), c.position);
+    panel.Type(kShutterMaxField, c.typed);
+    EXPECT_EQ(panel.Text(kShutterMaxField), c.text);
+    EXPECT_EQ(panel.Position(kShutterMaxSlider), c.position);
     EXPECT_EQ(panel.Writes(), std::vector<RegisterWrite>{W(0x05, c.written)});
   }
 }
@@ -316,10 +320,10 @@ TEST(ShutterGroup, MinimumThenMaximumShutterBuildOnEachOther) {
   PanelHarness panel("04=70,05=20");
   panel.Start();
   panel.Clear();
-  panel.CloseList(1010, 1);
-  panel.Retype(1012, "40");
-  EXPECT_EQ(panel.Text(1012), "32");
-  EXPECT_EQ(panel.Position(1011), 50);
+  panel.CloseList(kShutterMinCombo, 1);
+  panel.Retype(kShutterMaxField, "40");
+  EXPECT_EQ(panel.Text(kShutterMaxField), "32");
+  EXPECT_EQ(panel.Position(kShutterMaxSlider), 50);
   EXPECT_EQ(panel.Writes(), (std::vector<RegisterWrite>{W(0x05, 0xA0), W(0x05, 0xB2)}));
 }
 
@@ -327,8 +331,8 @@ TEST(ShutterGroup, ReleasingTheMaximumShutterSliderKeepsTheMinimumBit) {
   PanelHarness panel("04=70,05=80");
   panel.Start();
   panel.Clear();
-  panel.DragSlider(1011, 20);
-  EXPECT_EQ(panel.Text(1012), "14");
+  panel.DragSlider(kShutterMaxSlider, 20);
+  EXPECT_EQ(panel.Text(kShutterMaxField), "14");
   EXPECT_EQ(panel.Writes(), std::vector<RegisterWrite>{W(0x05, 0x94)});
 }
 
@@ -344,9 +348,9 @@ TEST(ShutterGroup, TheRefreshShowsTheShutterLimits) {
     SCOPED_TRACE(c.registers);
     PanelHarness panel(c.registers);
     panel.Start();
-    EXPECT_EQ(panel.Text(1012), c.text);
-    EXPECT_EQ(panel.Position(1011), c.position);
-    EXPECT_EQ(panel.Selected(1010), c.minimum);
+    EXPECT_EQ(panel.Text(kShutterMaxField), c.text);
+    EXPECT_EQ(panel.Position(kShutterMaxSlider), c.position);
+    EXPECT_EQ(panel.Selected(kShutterMinCombo), c.minimum);
     EXPECT_TRUE(panel.Writes().empty());
   }
 }
@@ -362,7 +366,7 @@ TEST(ShutterGroup, ChoosingBlcWritesItsIndexAndSwapsTheTargets) {
     panel.Start();
     ASSERT_EQ(BlcStatesOf(panel), kBlcOn);
     panel.Clear();
-    panel.CloseList(1013, c.index);
+    panel.CloseList(kBlcCombo, c.index);
     EXPECT_EQ(panel.Writes(),
               std::vector<RegisterWrite>{W(0x13, static_cast<std::uint8_t>(c.index))});
     EXPECT_EQ(BlcStatesOf(panel), c.states);
@@ -374,9 +378,9 @@ TEST(ShutterGroup, BlcOffAndUserDefinedReverseEachOther) {
   panel.Start();
   ASSERT_EQ(BlcStatesOf(panel), kBlcOff);
   panel.Clear();
-  panel.CloseList(1013, 4);
+  panel.CloseList(kBlcCombo, 4);
   EXPECT_EQ(BlcStatesOf(panel), kBlcOn);
-  panel.CloseList(1013, 0);
+  panel.CloseList(kBlcCombo, 0);
   EXPECT_EQ(BlcStatesOf(panel), kBlcOff);
   EXPECT_EQ(panel.Writes(), (std::vector<RegisterWrite>{W(0x13, 0x04), W(0x13, 0x00)}));
 }
@@ -393,7 +397,7 @@ TEST(ShutterGroup, TheRefreshShowsTheBlcModeAnyNonZeroOneAsOn) {
     SCOPED_TRACE(c.registers);
     PanelHarness panel(c.registers);
     panel.Start();
-    EXPECT_EQ(panel.Selected(1013), c.selected);
+    EXPECT_EQ(panel.Selected(kBlcCombo), c.selected);
     EXPECT_EQ(BlcStatesOf(panel), c.states);
     EXPECT_TRUE(panel.Writes().empty());
   }
@@ -403,10 +407,10 @@ TEST(ShutterGroup, AFailedBlcWriteKeepsTheChoiceTheStatesAndTheCachedMode) {
   PanelHarness panel("13=00", "send:13=14");
   panel.Start();
   panel.Clear();
-  panel.CloseList(1013, 2);
+  panel.CloseList(kBlcCombo, 2);
   EXPECT_TRUE(panel.Writes().empty());
   EXPECT_FALSE(panel.Messages().empty());
-  EXPECT_EQ(panel.Selected(1013), 2);
+  EXPECT_EQ(panel.Selected(kBlcCombo), 2);
   EXPECT_EQ(BlcStatesOf(panel), kBlcOn);
   EXPECT_EQ(panel.Cached(BlcMode), 2);
 }
@@ -421,9 +425,9 @@ TEST(ShutterGroup, EachExposureTargetWritesOnlyItsOwnRegister) {
     RegisterWrite write;
   };
   const Case cases[] = {
-      {"13=00,06=30,09=40", 1016, "80", 1014, 128, W(0x06, 0x80)},
-      {"13=00,06=30,09=40", 1016, "FF", 1014, 255, W(0x06, 0xFF)},
-      {"13=01,06=30,09=40", 1017, "5a", 1015, 90, W(0x09, 0x5A)},
+      {"13=00,06=30,09=40", kAexTargetField, "80", kAexTargetSlider, 128, W(0x06, 0x80)},
+      {"13=00,06=30,09=40", kAexTargetField, "FF", kAexTargetSlider, 255, W(0x06, 0xFF)},
+      {"13=01,06=30,09=40", kAexTargetBlcField, "5a", kAexTargetBlcSlider, 90, W(0x09, 0x5A)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.registers) + " " + c.typed);
@@ -444,8 +448,8 @@ TEST(ShutterGroup, ReleasingAnExposureTargetSliderWritesItsPosition) {
     int slider, position, field;
     std::uint8_t reg;
   };
-  for (const Case& c :
-       {Case{"13=00", 1014, 200, 1016, 0x06}, Case{"13=04", 1015, 17, 1017, 0x09}}) {
+  for (const Case& c : {Case{"13=00", kAexTargetSlider, 200, kAexTargetField, 0x06},
+                        Case{"13=04", kAexTargetBlcSlider, 17, kAexTargetBlcField, 0x09}}) {
     SCOPED_TRACE(c.slider);
     PanelHarness panel(c.registers);
     panel.Start();
@@ -463,10 +467,10 @@ TEST(ShutterGroup, ReleasingAnExposureTargetSliderWritesItsPosition) {
 TEST(ShutterGroup, TheRefreshShowsTheExposureTargets) {
   PanelHarness panel("06=30,09=fe");
   panel.Start();
-  EXPECT_EQ(panel.Text(1016), "30");
-  EXPECT_EQ(panel.Position(1014), 48);
-  EXPECT_EQ(panel.Text(1017), "fe");
-  EXPECT_EQ(panel.Position(1015), 254);
+  EXPECT_EQ(panel.Text(kAexTargetField), "30");
+  EXPECT_EQ(panel.Position(kAexTargetSlider), 48);
+  EXPECT_EQ(panel.Text(kAexTargetBlcField), "fe");
+  EXPECT_EQ(panel.Position(kAexTargetBlcSlider), 254);
   EXPECT_TRUE(panel.Writes().empty());
 }
 

@@ -37,9 +37,12 @@ constexpr WbStates kPushMode{true, true, true, true, true, false, false, 0};
 
 WbStates WbStatesOf(const PanelHarness& panel) {
   int windows = 0;
-  for (int slider : {1020, 1021, 1022, 1023}) windows += panel.Shown(slider) ? 1 : 0;
-  return {panel.Enabled(1055), panel.Shown(1036), panel.Enabled(1048), panel.Shown(1049),
-          panel.Enabled(1054), panel.Shown(1019), panel.Enabled(1024), windows};
+  for (int slider : {kAwbXSlider, kAwbYSlider, kAwbWidthSlider, kAwbHeightSlider})
+    windows += panel.Shown(slider) ? 1 : 0;
+  return {panel.Enabled(kPushToWhiteButton), panel.Shown(kRedGainSlider),
+          panel.Enabled(kRedGainField),      panel.Shown(kBlueGainSlider),
+          panel.Enabled(kBlueGainField),     panel.Shown(kAwbWeightSlider),
+          panel.Enabled(kAwbWeightField),    windows};
 }
 
 std::ostream& operator<<(std::ostream& out, const WbStates& s) {
@@ -50,7 +53,7 @@ std::ostream& operator<<(std::ostream& out, const WbStates& s) {
 
 // The reads of a start or Connect that follow the reading of the whole register map.
 Steps ReadsAfterTheMap(const PanelHarness& panel) {
-  Steps steps = BusSteps(panel.lines());
+  Steps steps = BusSteps(panel.events());
   auto last_map_read = std::find(steps.rbegin(), steps.rend(), "read 8b");
   return Steps(last_map_read.base(), steps.end());
 }
@@ -87,21 +90,21 @@ TEST(WhiteBalanceGroup, ClosingTheModeListWritesTheCodeKeepsTheUpperBitsAndReads
       panel.camera().SetRegister(reg,
                                  static_cast<std::uint8_t>(panel.camera().Register(reg) + 0x80));
     }
-    const QString red_before = panel.Text(1048), blue_before = panel.Text(1054);
+    const QString red_before = panel.Text(kRedGainField), blue_before = panel.Text(kBlueGainField);
     panel.Clear();
-    panel.CloseList(1008, c.item);
-    EXPECT_EQ(BusSteps(panel.lines()), c.steps);
+    panel.CloseList(kWbModeCombo, c.item);
+    EXPECT_EQ(BusSteps(panel.events()), c.steps);
     EXPECT_EQ(WbStatesOf(panel), c.states);
     if (c.red == nullptr) {
-      EXPECT_EQ(panel.Text(1048), red_before);
-      EXPECT_EQ(panel.Text(1054), blue_before);
+      EXPECT_EQ(panel.Text(kRedGainField), red_before);
+      EXPECT_EQ(panel.Text(kBlueGainField), blue_before);
     } else {
       const unsigned red = std::stoul(c.red, nullptr, 16) + 0x80;
       const unsigned blue = std::stoul(c.blue, nullptr, 16) + 0x80;
-      EXPECT_EQ(panel.Text(1048), QString::number(red, 16));
-      EXPECT_EQ(panel.Text(1054), QString::number(blue, 16));
-      EXPECT_EQ(panel.Position(1036), static_cast<int>(red));
-      EXPECT_EQ(panel.Position(1049), static_cast<int>(blue));
+      EXPECT_EQ(panel.Text(kRedGainField), QString::number(red, 16));
+      EXPECT_EQ(panel.Text(kBlueGainField), QString::number(blue, 16));
+      EXPECT_EQ(panel.Position(kRedGainSlider), static_cast<int>(red));
+      EXPECT_EQ(panel.Position(kBlueGainSlider), static_cast<int>(blue));
     }
   }
 }
@@ -110,13 +113,13 @@ TEST(WhiteBalanceGroup, AKeyOnTheClosedListWritesNothingButTheGainsFollowTheNewI
   PanelHarness panel(With("04=79"));  // WB1:Indoor
   panel.Start();
   panel.Clear();
-  panel.KeyOnClosedList(1008, Qt::Key_Down);
-  ASSERT_EQ(panel.Selected(1008), 3);  // WB2:Fluorescentr
+  panel.KeyOnClosedList(kWbModeCombo, Qt::Key_Down);
+  ASSERT_EQ(panel.Selected(kWbModeCombo), 3);  // WB2:Fluorescentr
   EXPECT_TRUE(panel.lines().empty());
   EXPECT_EQ(WbStatesOf(panel), kManual);
 
-  panel.Retype(1048, "5a");
-  panel.Retype(1054, "6B");
+  panel.Retype(kRedGainField, "5a");
+  panel.Retype(kBlueGainField, "6B");
   EXPECT_EQ(panel.Writes(), (std::vector<RegisterWrite>{W(0x44, 0x5A), W(0x45, 0x6B)}));
   EXPECT_EQ(panel.Cached(ShutterWbMode), 0x79);
 }
@@ -130,10 +133,14 @@ TEST(WhiteBalanceGroup, AGainGoesToThePairOfTheSelectedMode) {
     int slider;
   };
   const Case cases[] = {
-      {"04=79", 1048, "a5", 0x42, 1036}, {"04=79", 1054, "a5", 0x43, 1049},
-      {"04=7a", 1048, "a5", 0x44, 1036}, {"04=7a", 1054, "a5", 0x45, 1049},
-      {"04=7b", 1048, "a5", 0x46, 1036}, {"04=7b", 1054, "ff", 0x47, 1049},
-      {"04=7d", 1048, "00", 0x42, 1036}, {"04=7d", 1054, "a5", 0x43, 1049},
+      {"04=79", kRedGainField, "a5", 0x42, kRedGainSlider},
+      {"04=79", kBlueGainField, "a5", 0x43, kBlueGainSlider},
+      {"04=7a", kRedGainField, "a5", 0x44, kRedGainSlider},
+      {"04=7a", kBlueGainField, "a5", 0x45, kBlueGainSlider},
+      {"04=7b", kRedGainField, "a5", 0x46, kRedGainSlider},
+      {"04=7b", kBlueGainField, "ff", 0x47, kBlueGainSlider},
+      {"04=7d", kRedGainField, "00", 0x42, kRedGainSlider},
+      {"04=7d", kBlueGainField, "a5", 0x43, kBlueGainSlider},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.mode_register) + " field " + std::to_string(c.field));
@@ -152,21 +159,21 @@ TEST(WhiteBalanceGroup, ReleasingAGainSliderWritesItsPositionThroughTheEntry) {
   PanelHarness panel(With("04=7b"));  // WB3:Outdoor
   panel.Start();
   panel.Clear();
-  panel.DragSlider(1049, 0x80);
-  EXPECT_EQ(panel.Text(1054), "80");
+  panel.DragSlider(kBlueGainSlider, 0x80);
+  EXPECT_EQ(panel.Text(kBlueGainField), "80");
   EXPECT_EQ(panel.Writes(), std::vector<RegisterWrite>{W(0x47, 0x80)});
 }
 
 TEST(WhiteBalanceGroup, AGainTypedWhileNoModeIsSelectedMovesTheSliderAndWritesNothing) {
   PanelHarness panel(With("04=7e"));  // push-to-white still measuring: no item
   panel.Start();
-  ASSERT_EQ(panel.Selected(1008), -1);
+  ASSERT_EQ(panel.Selected(kWbModeCombo), -1);
   panel.Clear();
-  panel.Retype(1048, "3c");
-  panel.Retype(1054, "4d");
+  panel.Retype(kRedGainField, "3c");
+  panel.Retype(kBlueGainField, "4d");
   EXPECT_TRUE(panel.Writes().empty());
-  EXPECT_EQ(panel.Position(1036), 0x3C);
-  EXPECT_EQ(panel.Position(1049), 0x4D);
+  EXPECT_EQ(panel.Position(kRedGainSlider), 0x3C);
+  EXPECT_EQ(panel.Position(kBlueGainSlider), 0x4D);
 }
 
 TEST(WhiteBalanceGroup, PushToWhiteWritesCodeSixCountsDownThenShowsTheMeasuredFirstPair) {
@@ -182,11 +189,11 @@ TEST(WhiteBalanceGroup, PushToWhiteWritesCodeSixCountsDownThenShowsTheMeasuredFi
     SCOPED_TRACE(c.mode_register);
     PanelHarness panel(With(c.mode_register));
     panel.Start();
-    ASSERT_EQ(panel.Text(1056), "P2W = SET");
+    ASSERT_EQ(panel.Text(kPushToWhiteStatusField), "P2W = SET");
     Steps shown;
     panel.on_pause = [&](int milliseconds) {
       if (milliseconds != 1000) return;
-      shown.push_back(panel.Text(1056).toStdString());
+      shown.push_back(panel.Text(kPushToWhiteStatusField).toStdString());
       // The camera has measured by the end of the countdown.
       if (shown.size() == 7) {
         panel.camera().SetRegister(0x42, 0xA1);
@@ -194,26 +201,26 @@ TEST(WhiteBalanceGroup, PushToWhiteWritesCodeSixCountsDownThenShowsTheMeasuredFi
       }
     };
     panel.Clear();
-    panel.Click(1055);
+    panel.Click(kPushToWhiteButton);
     EXPECT_EQ(shown, countdown);
     Steps expected = {c.written};
     expected.insert(expected.end(), 7, "pause 1000");
     expected.insert(expected.end(), {"read 42", "read 43"});
-    EXPECT_EQ(BusSteps(panel.lines()), expected);
-    EXPECT_EQ(panel.Text(1056), "P2W = SET");
-    EXPECT_EQ(panel.Text(1048), "a1");
-    EXPECT_EQ(panel.Text(1054), "b2");
-    EXPECT_EQ(panel.Position(1036), 0xA1);
-    EXPECT_EQ(panel.Position(1049), 0xB2);
+    EXPECT_EQ(BusSteps(panel.events()), expected);
+    EXPECT_EQ(panel.Text(kPushToWhiteStatusField), "P2W = SET");
+    EXPECT_EQ(panel.Text(kRedGainField), "a1");
+    EXPECT_EQ(panel.Text(kBlueGainField), "b2");
+    EXPECT_EQ(panel.Position(kRedGainSlider), 0xA1);
+    EXPECT_EQ(panel.Position(kBlueGainSlider), 0xB2);
     // The list still shows the item, while the camera keeps measuring's code.
-    EXPECT_EQ(panel.Selected(1008), 5);
+    EXPECT_EQ(panel.Selected(kWbModeCombo), 5);
     EXPECT_EQ(WbStatesOf(panel), kPushMode);
 
     // Again from code 6: the low bits become 6 once more.
     panel.Clear();
     shown.clear();
-    panel.Click(1055);
-    EXPECT_EQ(BusSteps(panel.lines()).front(), c.written);
+    panel.Click(kPushToWhiteButton);
+    EXPECT_EQ(BusSteps(panel.events()).front(), c.written);
     EXPECT_EQ(shown, countdown);
   }
 }
@@ -222,9 +229,9 @@ TEST(WhiteBalanceGroup, PushToWhiteKeepsWhatTheOtherFieldsShow) {
   PanelHarness panel(With("04=7d"));
   panel.Start();
   // An unfinished entry: the push at the end must not put the older level back.
-  panel.Retype(1028, "7");
-  panel.Click(1055);
-  EXPECT_EQ(panel.Text(1028), "7");
+  panel.Retype(kSharpnessField, "7");
+  panel.Click(kPushToWhiteButton);
+  EXPECT_EQ(panel.Text(kSharpnessField), "7");
 }
 
 TEST(WhiteBalanceGroup, TheWeightEntryClampsToFortyAndWritesTheWholeByte) {
@@ -243,9 +250,9 @@ TEST(WhiteBalanceGroup, TheWeightEntryClampsToFortyAndWritesTheWholeByte) {
     PanelHarness panel("04=7c,33=11");  // AUTO2
     panel.Start();
     panel.Clear();
-    panel.Retype(1024, c.keys);
-    EXPECT_EQ(panel.Text(1024), c.shown);
-    EXPECT_EQ(panel.Position(1019), c.position);
+    panel.Retype(kAwbWeightField, c.keys);
+    EXPECT_EQ(panel.Text(kAwbWeightField), c.shown);
+    EXPECT_EQ(panel.Position(kAwbWeightSlider), c.position);
     EXPECT_EQ(panel.Writes(),
               std::vector<RegisterWrite>{W(0x33, static_cast<std::uint8_t>(c.position))});
   }
@@ -260,9 +267,12 @@ TEST(WhiteBalanceGroup, AWindowSliderWritesItsTwoBitsOverTheCachedWindow) {
     const char* written;
   };
   const Case cases[] = {
-      {1021, 2, 1030, "02", "write 34=65"}, {1023, 0, 1032, "00", "write 34=54"},
-      {1020, 3, 1025, "03", "write 34=d5"}, {1022, 0, 1031, "00", "write 34=51"},
-      {1020, 0, 1025, "00", "write 34=15"}, {1022, 3, 1031, "03", "write 34=5d"},
+      {kAwbYSlider, 2, kAwbYField, "02", "write 34=65"},
+      {kAwbHeightSlider, 0, kAwbHeightField, "00", "write 34=54"},
+      {kAwbXSlider, 3, kAwbXField, "03", "write 34=d5"},
+      {kAwbWidthSlider, 0, kAwbWidthField, "00", "write 34=51"},
+      {kAwbXSlider, 0, kAwbXField, "00", "write 34=15"},
+      {kAwbWidthSlider, 3, kAwbWidthField, "03", "write 34=5d"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.slider) + " at " + std::to_string(c.position));
@@ -273,7 +283,7 @@ TEST(WhiteBalanceGroup, AWindowSliderWritesItsTwoBitsOverTheCachedWindow) {
     panel.Clear();
     ASSERT_TRUE(panel.Shown(c.slider));
     panel.DragSlider(c.slider, c.position);
-    EXPECT_EQ(BusSteps(panel.lines()), Steps{c.written});
+    EXPECT_EQ(BusSteps(panel.events()), Steps{c.written});
     EXPECT_EQ(panel.Text(c.field), c.shown);
     EXPECT_EQ(panel.Position(c.slider), c.position);
   }
@@ -284,13 +294,13 @@ TEST(WhiteBalanceGroup, SuccessiveWindowSlidersEachKeepTheOthersBits) {
   panel.Start();
   ASSERT_EQ(WbStatesOf(panel), kAuto2);
   panel.Clear();
-  panel.DragSlider(1020, 3);
-  panel.DragSlider(1023, 0);
-  panel.DragSlider(1021, 3);
-  EXPECT_EQ(BusSteps(panel.lines()), (Steps{"write 34=d5", "write 34=d4", "write 34=f4"}));
-  EXPECT_EQ(panel.Text(1025), "03");
-  EXPECT_EQ(panel.Text(1030), "03");
-  EXPECT_EQ(panel.Text(1032), "00");
+  panel.DragSlider(kAwbXSlider, 3);
+  panel.DragSlider(kAwbHeightSlider, 0);
+  panel.DragSlider(kAwbYSlider, 3);
+  EXPECT_EQ(BusSteps(panel.events()), (Steps{"write 34=d5", "write 34=d4", "write 34=f4"}));
+  EXPECT_EQ(panel.Text(kAwbXField), "03");
+  EXPECT_EQ(panel.Text(kAwbYField), "03");
+  EXPECT_EQ(panel.Text(kAwbHeightField), "00");
 }
 
 TEST(WhiteBalanceGroup, TheRefreshShowsTheModeItsStatesAndReadsItsGainPairAgain) {
@@ -321,14 +331,14 @@ TEST(WhiteBalanceGroup, TheRefreshShowsTheModeItsStatesAndReadsItsGainPairAgain)
       panel.Start();
       panel.camera().SetRegister(0x04, c.mode_register);
       panel.Clear();
-      panel.Click(1034);
-      EXPECT_EQ(panel.Selected(1008), c.selected);
+      panel.Click(kConnectButton);
+      EXPECT_EQ(panel.Selected(kWbModeCombo), c.selected);
       EXPECT_EQ(WbStatesOf(panel), c.states);
       EXPECT_EQ(ReadsAfterTheMap(panel), c.reads);
-      EXPECT_EQ(panel.Text(1048), c.red);
-      EXPECT_EQ(panel.Text(1054), c.blue);
-      EXPECT_EQ(panel.Position(1036), std::stoi(c.red, nullptr, 16));
-      EXPECT_EQ(panel.Position(1049), std::stoi(c.blue, nullptr, 16));
+      EXPECT_EQ(panel.Text(kRedGainField), c.red);
+      EXPECT_EQ(panel.Text(kBlueGainField), c.blue);
+      EXPECT_EQ(panel.Position(kRedGainSlider), std::stoi(c.red, nullptr, 16));
+      EXPECT_EQ(panel.Position(kBlueGainSlider), std::stoi(c.blue, nullptr, 16));
       EXPECT_TRUE(panel.Writes().empty());
     }
   }
@@ -348,15 +358,15 @@ TEST(WhiteBalanceGroup, TheRefreshShowsStatusWeightAndWindow) {
       // A weight above the slider's range leaves the thumb at its end.
       {"33=50,34=ff", 0x40, "50", {3, 3, 3, 3}, {"03", "03", "03", "03"}},
   };
-  const int sliders[] = {1020, 1021, 1022, 1023};
-  const int fields[] = {1025, 1030, 1031, 1032};
+  const int sliders[] = {kAwbXSlider, kAwbYSlider, kAwbWidthSlider, kAwbHeightSlider};
+  const int fields[] = {kAwbXField, kAwbYField, kAwbWidthField, kAwbHeightField};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.registers);
     PanelHarness panel(std::string("04=7c,") + c.registers);
     panel.Start();
-    EXPECT_EQ(panel.Text(1056), "P2W = SET");
-    EXPECT_EQ(panel.Position(1019), c.weight_position);
-    EXPECT_EQ(panel.Text(1024), c.weight);
+    EXPECT_EQ(panel.Text(kPushToWhiteStatusField), "P2W = SET");
+    EXPECT_EQ(panel.Position(kAwbWeightSlider), c.weight_position);
+    EXPECT_EQ(panel.Text(kAwbWeightField), c.weight);
     for (int i = 0; i < 4; ++i) {
       EXPECT_EQ(panel.Position(sliders[i]), c.window[i]) << sliders[i];
       EXPECT_EQ(panel.Text(fields[i]), c.window_texts[i]) << fields[i];
@@ -374,9 +384,11 @@ TEST(WhiteBalanceGroup, WhenTheCameraIsGoneTheGainControlsShowTheLastKnownGains)
     std::uint8_t cached_mode;
   };
   const Case cases[] = {
-      {"mode change", "04=79", [](PanelHarness& p) { p.CloseList(1008, 4); }, "31", "32", 0x7B},
-      {"push-to-white", "04=7d", [](PanelHarness& p) { p.Click(1055); }, "11", "12", 0x7E},
-      {"refresh", "04=7a", [](PanelHarness& p) { p.Click(1034); }, "21", "22", 0x7A},
+      {"mode change", "04=79", [](PanelHarness& p) { p.CloseList(kWbModeCombo, 4); }, "31", "32",
+       0x7B},
+      {"push-to-white", "04=7d", [](PanelHarness& p) { p.Click(kPushToWhiteButton); }, "11", "12",
+       0x7E},
+      {"refresh", "04=7a", [](PanelHarness& p) { p.Click(kConnectButton); }, "21", "22", 0x7A},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -386,10 +398,10 @@ TEST(WhiteBalanceGroup, WhenTheCameraIsGoneTheGainControlsShowTheLastKnownGains)
     panel.Clear();
     c.action(panel);
     EXPECT_FALSE(panel.Messages().empty());
-    EXPECT_EQ(panel.Text(1048), c.red);
-    EXPECT_EQ(panel.Text(1054), c.blue);
-    EXPECT_EQ(panel.Position(1036), std::stoi(c.red, nullptr, 16));
-    EXPECT_EQ(panel.Position(1049), std::stoi(c.blue, nullptr, 16));
+    EXPECT_EQ(panel.Text(kRedGainField), c.red);
+    EXPECT_EQ(panel.Text(kBlueGainField), c.blue);
+    EXPECT_EQ(panel.Position(kRedGainSlider), std::stoi(c.red, nullptr, 16));
+    EXPECT_EQ(panel.Position(kBlueGainSlider), std::stoi(c.blue, nullptr, 16));
     // A failed write still leaves the written value in the cache.
     EXPECT_EQ(panel.Cached(ShutterWbMode), c.cached_mode);
   }
@@ -399,32 +411,32 @@ TEST(WhiteBalanceGroup, AFailedGainReadShowsTheGainLastWrittenNotTheCamerasOrZer
   // Every read of the second red gain fails, also the map's own.
   PanelHarness panel(With("04=7a"), "receive:44=14");
   panel.Start();
-  panel.Retype(1048, "6b");
+  panel.Retype(kRedGainField, "6b");
   ASSERT_EQ(panel.camera().Register(0x44), 0x6B);
   panel.camera().SetRegister(0x44, 0x99);
   panel.Clear();
-  panel.Click(1034);
+  panel.Click(kConnectButton);
   EXPECT_FALSE(panel.Messages().empty());
-  EXPECT_EQ(panel.Text(1048), "6b");
-  EXPECT_EQ(panel.Position(1036), 0x6B);
+  EXPECT_EQ(panel.Text(kRedGainField), "6b");
+  EXPECT_EQ(panel.Position(kRedGainSlider), 0x6B);
 
   panel.Clear();
-  panel.CloseList(1008, -1);
+  panel.CloseList(kWbModeCombo, -1);
   EXPECT_FALSE(panel.Messages().empty());
-  EXPECT_EQ(panel.Text(1048), "6b");
-  EXPECT_EQ(panel.Position(1036), 0x6B);
+  EXPECT_EQ(panel.Text(kRedGainField), "6b");
+  EXPECT_EQ(panel.Position(kRedGainSlider), 0x6B);
 }
 
 TEST(WhiteBalanceGroup, AFailedGainWriteKeepsTheValueAndTheNextEntryStillWrites) {
   PanelHarness panel(With("04=7a"), "send:44=14");
   panel.Start();
   panel.Clear();
-  panel.Retype(1048, "5a");
+  panel.Retype(kRedGainField, "5a");
   EXPECT_FALSE(panel.Messages().empty());
   EXPECT_TRUE(panel.Writes().empty());
   EXPECT_EQ(panel.Cached(RedGain2), 0x5A);
-  EXPECT_EQ(panel.Position(1036), 0x5A);
-  panel.Retype(1054, "6b");
+  EXPECT_EQ(panel.Position(kRedGainSlider), 0x5A);
+  panel.Retype(kBlueGainField, "6b");
   EXPECT_EQ(panel.Writes(), std::vector<RegisterWrite>{W(0x45, 0x6B)});
 }
 

@@ -56,24 +56,24 @@ unsigned HighNibble(unsigned v) { return v << 4; }
 
 // The camera starts in AUTO1, whose gains are the first pair (0x42, 0x43).
 const std::map<int, std::vector<WrittenBits>> kWrites = {
-    {1002, {{0x1D, LowByte, 0xFF}, {0x1E, GainBit8, 0xFF}}},
-    {1005, {{0x1C, Whole, 0xFF}}},
-    {1007, {{0x1B, Whole, 0xFF}}},
-    {1012, {{0x05, Whole, 0x7F}}},
-    {1016, {{0x06, Whole, 0xFF}}},
-    {1017, {{0x09, Whole, 0xFF}}},
-    {1024, {{0x33, Whole, 0xFF}}},
-    {1048, {{0x42, Whole, 0xFF}}},
-    {1054, {{0x43, Whole, 0xFF}}},
-    {1028, {{0x7C, Whole, 0xFF}, {0x7E, Whole, 0xFF}}},
-    {1057, {{0x62, Whole, 0xFF}}},
-    {1059, {{0x63, Whole, 0xFF}}},
-    {1065, {{0x64, Whole, 0x0F}}},
-    {1061, {{0x64, HighNibble, 0xF0}}},
-    {1067, {{0x8B, Whole, 0xFF}}},
-    {1053, {{0x31, Whole, 0xFF}}},
+    {kAgcGainField, {{0x1D, LowByte, 0xFF}, {0x1E, GainBit8, 0xFF}}},
+    {kAgcLowerField, {{0x1C, Whole, 0xFF}}},
+    {kAgcUpperField, {{0x1B, Whole, 0xFF}}},
+    {kShutterMaxField, {{0x05, Whole, 0x7F}}},
+    {kAexTargetField, {{0x06, Whole, 0xFF}}},
+    {kAexTargetBlcField, {{0x09, Whole, 0xFF}}},
+    {kAwbWeightField, {{0x33, Whole, 0xFF}}},
+    {kRedGainField, {{0x42, Whole, 0xFF}}},
+    {kBlueGainField, {{0x43, Whole, 0xFF}}},
+    {kSharpnessField, {{0x7C, Whole, 0xFF}, {0x7E, Whole, 0xFF}}},
+    {kD2nLevelField, {{0x62, Whole, 0xFF}}},
+    {kN2dLevelField, {{0x63, Whole, 0xFF}}},
+    {kD2nDelayField, {{0x64, Whole, 0x0F}}},
+    {kN2dDelayField, {{0x64, HighNibble, 0xF0}}},
+    {kBrightnessField, {{0x8B, Whole, 0xFF}}},
+    {kBusAddressField, {{0x31, Whole, 0xFF}}},
 };
-constexpr int kConsoleFields[] = {1038, 1039, 1040};
+constexpr int kConsoleFields[] = {kConsoleDeviceField, kConsoleRegisterField, kConsoleDataField};
 
 // Characters that are no hex digit of the rule, each of a class a user may produce: letters past
 // f, blanks, control characters, digits of other scripts, full-width forms, emoji.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "link/adapter.h"
+#include "link/forwarding_adapter.h"
 
 namespace brelin::testing {
 
@@ -15,9 +16,9 @@ namespace brelin::testing {
 // takes the byte of a failed read shows up.
 inline constexpr std::uint8_t kJunkByte = 0xEE;
 
-class FaultInjector : public Adapter {
+class FaultInjector : public ForwardingAdapter {
  public:
-  explicit FaultInjector(std::unique_ptr<Adapter> inner) : inner_(std::move(inner)) {}
+  explicit FaultInjector(std::unique_ptr<Adapter> inner) : ForwardingAdapter(std::move(inner)) {}
 
   // Counts data calls (SendSub, Send, Receive) from 0 again; call `index` fails with `status`,
   // and with `from_then_on` every later one too.
@@ -36,22 +37,15 @@ class FaultInjector : public Adapter {
   // Whether the chosen call was reached (a fault point past the end tests nothing).
   bool fired() const { return fail_at_ && calls_ > *fail_at_; }
 
-  AdapterHandle IICInit(std::uint32_t address, std::uint32_t speed,
-                        std::uint32_t timeout) override {
-    return inner_->IICInit(address, speed, timeout);
-  }
-  void SetAddress(AdapterHandle handle, std::uint32_t address) override {
-    inner_->SetAddress(handle, address);
-  }
   AdapterStatus SendSub(AdapterHandle handle, int sub_count, int direction,
                         const std::uint8_t* buffer, int length, int flags) override {
     if (Fails()) return status_;
-    return inner_->SendSub(handle, sub_count, direction, buffer, length, flags);
+    return inner().SendSub(handle, sub_count, direction, buffer, length, flags);
   }
   AdapterStatus Send(AdapterHandle handle, const std::uint8_t* buffer, int flags,
                      int length) override {
     if (Fails()) return status_;
-    return inner_->Send(handle, buffer, flags, length);
+    return inner().Send(handle, buffer, flags, length);
   }
   AdapterStatus Receive(AdapterHandle handle, std::uint8_t* buffer, int flags,
                         int length) override {
@@ -59,10 +53,8 @@ class FaultInjector : public Adapter {
       if (buffer != nullptr && length > 0) buffer[0] = kJunkByte;
       return status_;
     }
-    return inner_->Receive(handle, buffer, flags, length);
+    return inner().Receive(handle, buffer, flags, length);
   }
-  void IICClose(AdapterHandle handle) override { inner_->IICClose(handle); }
-  std::string Describe() const override { return inner_->Describe(); }
 
  private:
   bool Fails() {
@@ -70,7 +62,6 @@ class FaultInjector : public Adapter {
     return fail_at_ && (index == *fail_at_ || (from_then_on_ && index > *fail_at_));
   }
 
-  std::unique_ptr<Adapter> inner_;
   long calls_ = 0;
   std::optional<long> fail_at_;
   AdapterStatus status_ = 0;

@@ -77,7 +77,7 @@ void CheckRefresh(HandlerRun& run, long first, const SlotValues& camera,
   const RefreshOutcome expected = ExpectedRefresh(run.before, camera, run.status,
                                                   [&](long i) { return run.failed == first + i; });
   EXPECT_EQ(run.panel.Cache(), expected.cache);
-  EXPECT_EQ(run->Text(1053).toStdString(), expected.read_all_failed ? "XX" : address);
+  EXPECT_EQ(run->Text(kBusAddressField).toStdString(), expected.read_all_failed ? "XX" : address);
 }
 
 std::vector<std::string> RefreshMessages(const HandlerRun& run, long first,
@@ -96,25 +96,25 @@ const HandlerCase kCases[] = {
     {"HexFieldWrite",
      "",
      {0x70},
-     [](FaultyPanel& panel) { panel->ClearField(1005); },
-     [](PanelHarness& p) { p.Type(1005, "3c"); },
+     [](FaultyPanel& panel) { panel->ClearField(kAgcLowerField); },
+     [](PanelHarness& p) { p.Type(kAgcLowerField, "3c"); },
      LinkMessagesOnly,
      [](HandlerRun& run) {
        // The cache takes the value even when the bus refused it; the camera only when it did not.
        EXPECT_EQ(run->Cached(AgcLowerLimit), 0x3c);
        EXPECT_EQ(run->camera().Register(0x1C), run.failed == kNone ? 0x3c : 0x32);
-       EXPECT_EQ(run->Text(1005), "3c");
-       EXPECT_EQ(run->Position(1004), 0x3c);
+       EXPECT_EQ(run->Text(kAgcLowerField), "3c");
+       EXPECT_EQ(run->Position(kAgcLowerSlider), 0x3c);
      }},
     {"UpdateRegisterFieldKeepsTheOtherNibble",
      "60=03,64=55",
      {0x70},
      [](FaultyPanel& panel) {
-       panel->ClearField(1065);
+       panel->ClearField(kD2nDelayField);
        // The camera changed the other nibble since the refresh: the re-read must bring it.
        panel->camera().SetRegister(0x64, 0x35);
      },
-     [](PanelHarness& p) { p.Type(1065, "a"); },
+     [](PanelHarness& p) { p.Type(kD2nDelayField, "a"); },
      LinkMessagesOnly,
      [](HandlerRun& run) {
        const bool reread_failed = In(run.failed, {0, 1});
@@ -124,19 +124,19 @@ const HandlerCase kCases[] = {
        const std::uint8_t written = reread_failed ? 0x5a : 0x3a;
        EXPECT_EQ(run->Cached(DayNightDelays), written);
        EXPECT_EQ(run->camera().Register(0x64), write_failed ? 0x35 : written);
-       EXPECT_EQ(run->Text(1065), "a");
-       EXPECT_EQ(run->Position(1064), 0xa);
+       EXPECT_EQ(run->Text(kD2nDelayField), "a");
+       EXPECT_EQ(run->Position(kD2nDelaySlider), 0xa);
      }},
     {"UpdateRegisterFieldWholeByte",
      "60=03",
      {0x70},
-     [](FaultyPanel& panel) { panel->ClearField(1057); },
-     [](PanelHarness& p) { p.Type(1057, "70"); },
+     [](FaultyPanel& panel) { panel->ClearField(kD2nLevelField); },
+     [](PanelHarness& p) { p.Type(kD2nLevelField, "70"); },
      LinkMessagesOnly,
      [](HandlerRun& run) {
        EXPECT_EQ(run->Cached(DayToNightLevel), 0x70);
        EXPECT_EQ(run->camera().Register(0x62), In(run.failed, {2, 3}) ? 0x40 : 0x70);
-       EXPECT_EQ(run->Position(1003), 0x70);
+       EXPECT_EQ(run->Position(kD2nLevelSlider), 0x70);
      }},
     {"ComboCloseUpWithGainReread",
      "44=11,45=12",
@@ -145,7 +145,7 @@ const HandlerCase kCases[] = {
        panel->camera().SetRegister(0x44, 0x21);
        panel->camera().SetRegister(0x45, 0x43);
      },
-     [](PanelHarness& p) { p.CloseList(1008, 3); },
+     [](PanelHarness& p) { p.CloseList(kWbModeCombo, 3); },
      LinkMessagesOnly,
      [](HandlerRun& run) {
        EXPECT_EQ(run->Cached(ShutterWbMode), 0x7a);
@@ -155,22 +155,22 @@ const HandlerCase kCases[] = {
        EXPECT_EQ(run->Cached(RedGain2), red);
        EXPECT_EQ(run->Cached(BlueGain2), blue);
        // The gain controls show the cache, the last known gain after a failed read.
-       EXPECT_EQ(run->Text(1048).toStdString(), Hex2(red));
-       EXPECT_EQ(run->Position(1036), red);
-       EXPECT_EQ(run->Text(1054).toStdString(), Hex2(blue));
-       EXPECT_EQ(run->Position(1049), blue);
-       EXPECT_TRUE(run->Enabled(1048) && run->Enabled(1054));
+       EXPECT_EQ(run->Text(kRedGainField).toStdString(), Hex2(red));
+       EXPECT_EQ(run->Position(kRedGainSlider), red);
+       EXPECT_EQ(run->Text(kBlueGainField).toStdString(), Hex2(blue));
+       EXPECT_EQ(run->Position(kBlueGainSlider), blue);
+       EXPECT_TRUE(run->Enabled(kRedGainField) && run->Enabled(kBlueGainField));
      }},
     {"CheckBox",
      "",
      {0x70},
      nullptr,
-     [](PanelHarness& p) { p.Click(1018); },
+     [](PanelHarness& p) { p.Click(kMirrorBox); },
      LinkMessagesOnly,
      [](HandlerRun& run) {
        EXPECT_EQ(run->Cached(ShutterWbMode), 0xf8);
        EXPECT_EQ(run->camera().Register(0x04), run.failed == kNone ? 0xf8 : 0x78);
-       EXPECT_TRUE(run->Checked(1018));
+       EXPECT_TRUE(run->Checked(kMirrorBox));
      }},
     {"PushToWhite",
      "04=7d,42=11,43=12",
@@ -179,7 +179,7 @@ const HandlerCase kCases[] = {
        panel->camera().SetRegister(0x42, 0x21);
        panel->camera().SetRegister(0x43, 0x43);
      },
-     [](PanelHarness& p) { p.Click(1055); },
+     [](PanelHarness& p) { p.Click(kPushToWhiteButton); },
      LinkMessagesOnly,
      [](HandlerRun& run) {
        EXPECT_EQ(run->Cached(ShutterWbMode), 0x7e);
@@ -187,9 +187,9 @@ const HandlerCase kCases[] = {
        const std::uint8_t blue = In(run.failed, {4, 5}) ? 0x12 : 0x43;
        EXPECT_EQ(run->Cached(RedGain1), red);
        EXPECT_EQ(run->Cached(BlueGain1), blue);
-       EXPECT_EQ(run->Text(1048).toStdString(), Hex2(red));
-       EXPECT_EQ(run->Text(1054).toStdString(), Hex2(blue));
-       EXPECT_EQ(run->Text(1056), "P2W = SET");
+       EXPECT_EQ(run->Text(kRedGainField).toStdString(), Hex2(red));
+       EXPECT_EQ(run->Text(kBlueGainField).toStdString(), Hex2(blue));
+       EXPECT_EQ(run->Text(kPushToWhiteStatusField), "P2W = SET");
        const std::vector<int> pauses = run->Pauses();
        EXPECT_EQ(std::count(pauses.begin(), pauses.end(), 1000), 7);
      }},
@@ -197,17 +197,17 @@ const HandlerCase kCases[] = {
      "",
      {0x70},
      nullptr,
-     [](PanelHarness& p) { p.Click(1029); },
+     [](PanelHarness& p) { p.Click(kBlemishStartButton); },
      LinkMessagesOnly,
      [](HandlerRun& run) {
        if (In(run.failed, {2, 3})) {
          // No result was read: the field keeps its text and the cache the command just written.
-         EXPECT_EQ(run->Text(1050), "");
+         EXPECT_EQ(run->Text(kBlemishResultField), "");
          EXPECT_EQ(run->Cached(BlemishCommand), 1);
        } else {
          // A failed start leaves the camera idle, and the read shows what it then holds.
          const std::uint8_t result = In(run.failed, {0, 1}) ? 0x00 : 0x30;
-         EXPECT_EQ(run->Text(1050).toStdString(), BlemishResultText(result));
+         EXPECT_EQ(run->Text(kBlemishResultField).toStdString(), BlemishResultText(result));
          EXPECT_EQ(run->Cached(BlemishCommand), result);
        }
      }},
@@ -215,7 +215,7 @@ const HandlerCase kCases[] = {
      "",
      {0x70},
      nullptr,
-     [](PanelHarness& p) { p.Click(1047); },
+     [](PanelHarness& p) { p.Click(kSaveButton); },
      LinkMessagesOnly,
      [](HandlerRun& run) {
        EXPECT_EQ(run.panel.Cache(), run.before);
@@ -230,9 +230,9 @@ const HandlerCase kCases[] = {
        // The camera's present settings differ in every register from its power-on ones, and the
        // cache holds them: a partial refresh after the reset shows where it stopped.
        panel.SetCamera(Shifted(PowerOn({{0x1C, 0x44}})));
-       panel->Click(1034);
+       panel->Click(kConnectButton);
      },
-     [](PanelHarness& p) { p.Click(1035); },
+     [](PanelHarness& p) { p.Click(kResetButton); },
      [](const HandlerRun& run) {
        if (In(run.failed, {0, 1})) return Bus(run.status);
        return RefreshMessages(run, 2, PowerOn({{0x1C, 0x44}}));
@@ -250,7 +250,7 @@ const HandlerCase kCases[] = {
      {0x3a},
      // What the camera holds is not what the failed start left in the cache.
      [](FaultyPanel& panel) { panel.SetCamera(Shifted(PowerOn())); },
-     [](PanelHarness& p) { p.Click(1052); },
+     [](PanelHarness& p) { p.Click(kSearchAddressButton); },
      [](const HandlerRun& run) {
        // Candidates that fail say nothing, whatever their status.
        if (In(run.failed, {kFirstFoundCall, kFirstFoundCall + 1})) {
@@ -263,7 +263,7 @@ const HandlerCase kCases[] = {
      [](HandlerRun& run) {
        if (In(run.failed, {kFirstFoundCall, kFirstFoundCall + 1})) {
          EXPECT_EQ(run->Cached(CameraBusAddress), 0x70);
-         EXPECT_EQ(run->Text(1053), "XX");
+         EXPECT_EQ(run->Text(kBusAddressField), "XX");
          EXPECT_EQ(run->Reads().size(), 127u) << "every candidate, and no refresh";
          return;
        }
@@ -274,30 +274,30 @@ const HandlerCase kCases[] = {
      "",
      {0x70},
      nullptr,
-     [](PanelHarness& p) { p.Click(1046); },
+     [](PanelHarness& p) { p.Click(kConsoleSendButton); },
      LinkMessagesOnly,
      [](HandlerRun& run) {
        EXPECT_EQ(run.panel.Cache(), run.before) << "the console never touches the cache";
-       EXPECT_EQ(run->Text(1040), run.failed == kNone ? "78" : "");
-       EXPECT_EQ(run->Text(1038), "31");
-       EXPECT_EQ(run->Text(1039), "04");
+       EXPECT_EQ(run->Text(kConsoleDataField), run.failed == kNone ? "78" : "");
+       EXPECT_EQ(run->Text(kConsoleDeviceField), "31");
+       EXPECT_EQ(run->Text(kConsoleRegisterField), "04");
      }},
     {"ConsoleWrite",
      "",
      {0x70},
      [](FaultyPanel& panel) {
-       panel->Click(1045);
-       panel->ClearField(1040);
-       panel->Type(1040, "7a");
+       panel->Click(kConsoleReadBox);
+       panel->ClearField(kConsoleDataField);
+       panel->Type(kConsoleDataField, "7a");
      },
-     [](PanelHarness& p) { p.Click(1046); },
+     [](PanelHarness& p) { p.Click(kConsoleSendButton); },
      LinkMessagesOnly,
      [](HandlerRun& run) {
        EXPECT_EQ(run.panel.Cache(), run.before);
        EXPECT_EQ(run->camera().Register(0x04), run.failed == kNone ? 0x7a : 0x78);
-       EXPECT_EQ(run->Text(1038), "30");
-       EXPECT_EQ(run->Text(1039), "04");
-       EXPECT_EQ(run->Text(1040), "7a");
+       EXPECT_EQ(run->Text(kConsoleDeviceField), "30");
+       EXPECT_EQ(run->Text(kConsoleRegisterField), "04");
+       EXPECT_EQ(run->Text(kConsoleDataField), "7a");
      }},
 };
 

@@ -56,8 +56,9 @@ class User : public QObject {
     // From a timer of its own: a timer does not fire again while its own handler runs, and this
     // one must go on answering the boxes that Connect shows.
     QTimer::singleShot(0, dialog, [dialog] {
-      dialog->Button(1034)->click();
-      for (int field : {1053, 1037, 1051}) {
+      dialog->Button(brelin::kConnectButton)->click();
+      for (int field :
+           {brelin::kBusAddressField, brelin::kVersionField, brelin::kCameraTypeField}) {
         std::printf("field %d %s\n", field, OneLine(dialog->Edit(field)->text()).c_str());
       }
       std::fflush(stdout);

@@ -20,6 +20,7 @@
 
 #include "link/camera_link.h"
 #include "link/register_map.h"
+#include "panel/control_ids.h"
 
 extern char** environ;
 
@@ -33,6 +34,10 @@ using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
+
+// What the program says at start when it talks to the simulated camera.
+constexpr char kSimulatorNotice[] =
+    "brelin-controller: talking to the simulated camera, not a board";
 
 class TempDir {
  public:
@@ -204,8 +209,8 @@ TEST_P(DeviceRefusalTest, RefusedUntouchedToldOnceAndThePanelGoesOn) {
   EXPECT_THAT(session.Boxes(), ElementsAreArray(TwoFailedRefreshes(c.status)));
   EXPECT_THAT(session.OwnErrors(),
               ElementsAre(AllOf(HasSubstr(device.string()), HasSubstr("BRELIN_I2C_DEVICE"))));
-  EXPECT_EQ(session.Fields()[1053], "XX");
-  EXPECT_EQ(session.Fields()[1037], "V0.0");
+  EXPECT_EQ(session.Fields()[kBusAddressField], "XX");
+  EXPECT_EQ(session.Fields()[kVersionField], "V0.0");
   if (watch) {
     EXPECT_EQ(watch->Events(), 0) << "the program opened or changed " << watched;
   }
@@ -271,9 +276,10 @@ TEST_P(UnopenableTraceTest, OneLineOnStderrAndThePanelGoesOn) {
   const Session session =
       RunSession({{"BRELIN_I2C_DEVICE", "sim"}, {"BRELIN_I2C_TRACE", trace.string()}}, dir.path());
   EXPECT_EQ(session.exit_code, 0);
-  EXPECT_THAT(session.OwnErrors(), ElementsAre(HasSubstr(trace.string())));
+  EXPECT_THAT(session.OwnErrors(),
+              ElementsAre(StartsWith(kSimulatorNotice), HasSubstr(trace.string())));
   EXPECT_THAT(session.Boxes(), IsEmpty());
-  EXPECT_EQ(session.Fields()[1053], "70");
+  EXPECT_EQ(session.Fields()[kBusAddressField], "70");
   EXPECT_THAT(session.out, ::testing::Contains("closed 0"));
 }
 
@@ -296,9 +302,10 @@ TEST(PanelSessionTest, SimulatedCameraWithTraceStartsRefreshesAndCloses) {
   const Session session =
       RunSession({{"BRELIN_I2C_DEVICE", "sim"}, {"BRELIN_I2C_TRACE", trace.string()}}, dir.path());
   EXPECT_EQ(session.exit_code, 0);
-  EXPECT_THAT(session.OwnErrors(), IsEmpty());
+  // The simulator says it stands in for the camera, and that is all.
+  EXPECT_THAT(session.OwnErrors(), ElementsAre(StartsWith(kSimulatorNotice)));
   EXPECT_THAT(session.Boxes(), IsEmpty());
-  EXPECT_EQ(session.Fields()[1053], "70");
+  EXPECT_EQ(session.Fields()[kBusAddressField], "70");
   int requests = 0;
   for (const std::string& line : ReadLines(trace)) {
     EXPECT_THAT(line, ::testing::Not(StartsWith("send "))) << "a refresh writes nothing";

@@ -62,10 +62,10 @@ class PanelPair : public ::testing::Test {
     panel_.injector().PassAll();
     panel_->on_pause = nullptr;
     panel_->Clear();
-    panel_->Click(1034);
+    panel_->Click(kConnectButton);
     ASSERT_EQ(panel_.Cache(), CacheOfCamera(camera));
     ASSERT_THAT(panel_->Messages(), IsEmpty());
-    ASSERT_EQ(panel_->Text(1053).toStdString(), "70");
+    ASSERT_EQ(panel_->Text(kBusAddressField).toStdString(), "70");
   }
 
   // Every result of a failed or clean Connect that the rules fix.
@@ -75,12 +75,13 @@ class PanelPair : public ::testing::Test {
     EXPECT_EQ(panel_->Reads(), expected.reads);
     EXPECT_THAT(panel_->Writes(), IsEmpty()) << "a refresh writes nothing";
     EXPECT_EQ(panel_->camera().open_handles(), 0);
-    EXPECT_EQ(panel_->Text(1053).toStdString(), expected.read_all_failed ? "XX" : "70");
+    EXPECT_EQ(panel_->Text(kBusAddressField).toStdString(), expected.read_all_failed ? "XX" : "70");
     // Every control shows the cache: the same as a clean refresh from a camera that holds it.
     reference_.SetCamera(CameraOfCache(expected.cache));
-    reference_->Click(1034);
-    EXPECT_THAT(Differences(Snapshot(panel_->dialog()), Snapshot(reference_->dialog()), {1053}),
-                IsEmpty());
+    reference_->Click(kConnectButton);
+    EXPECT_THAT(
+        Differences(Snapshot(panel_->dialog()), Snapshot(reference_->dialog()), {kBusAddressField}),
+        IsEmpty());
   }
 
   FaultyPanel panel_;
@@ -105,7 +106,7 @@ TEST_P(RefreshSweep, EveryDataCallFailsInTurn) {
     panel_.SetCamera(kLater);
     panel_.injector().FailAt(call, status);
     panel_->Clear();
-    panel_->Click(1034);
+    panel_->Click(kConnectButton);
     ASSERT_TRUE(panel_.injector().fired());
     ExpectOutcome(ExpectedRefresh(earlier, kLater, status, [call](long i) { return i == call; }));
   }
@@ -146,7 +147,7 @@ TEST_F(VanishingCamera, AtEveryPauseOfARefreshAndBackBeforeConnect) {
       panel_->camera().SetAddresses({});
     };
     panel_->Clear();
-    panel_->Click(1034);
+    panel_->Click(kConnectButton);
     panel_->on_pause = nullptr;
     ASSERT_GE(first_failing, 0);
     // Nobody acknowledges any more: from that point on every call fails with a NACK.

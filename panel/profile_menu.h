@@ -1,0 +1,75 @@
+// The window menu's settings files: save the camera's settings, load a profile, undo the load.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "camera/profile.h"
+
+class QAction;
+class QEvent;
+class QMenu;
+class QMimeData;
+class QWidget;
+
+namespace brelin {
+
+class DataExchange;
+
+inline constexpr const char* kSaveProfileItem = "Save Settings to File...";
+inline constexpr const char* kLoadProfileItem = "Load Settings from File...";
+inline constexpr const char* kUndoLoadItem = "Undo load";
+
+// Adds its items to the dialog's window menu, before the separator above About, and takes profile
+// files dropped onto the window. Everything it tells the user goes through the link's message
+// sink, as the dialog's own messages do; the dialog's controls and rules are not touched, and
+// after a load the dialog refreshes from the camera.
+class ProfileMenu : public QObject {
+  Q_OBJECT
+ public:
+  enum class FileMode { kSave, kLoad };
+  // The file the user chose, or an empty text for none. The desktop's QFileDialog unless a test
+  // replaces it.
+  using FileChooser = std::function<QString(FileMode mode)>;
+
+  // `window` is the dialog's window (the drops, the parent of the file and progress dialogs) and
+  // `menu` its window menu.
+  ProfileMenu(DataExchange& dialog, QWidget& window, QMenu& menu);
+
+  void set_file_chooser(FileChooser chooser) { choose_file_ = std::move(chooser); }
+
+  // The menu items' actions.
+  void SaveToFile();
+  void LoadFromFile();
+  void UndoLoad();
+  // Loads a profile: the file is read first (an error names file, line and key, and nothing is
+  // sent), then applied with a progress dialog, then the dialog refreshes.
+  void Load(const QString& path);
+
+  QAction* save_action() const { return save_; }
+  QAction* load_action() const { return load_; }
+  QAction* undo_action() const { return undo_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QString ChooseFile(FileMode mode);
+  // The one local file a drag carries, or an empty text.
+  static QString DroppedFile(const QMimeData* data);
+  // Applies with progress; returns the report.
+  camera::ApplyReport Apply(const camera::Profile& profile, const QString& label);
+
+  DataExchange& dialog_;
+  QWidget& window_;
+  FileChooser choose_file_;
+  QAction* save_ = nullptr;
+  QAction* load_ = nullptr;
+  QAction* undo_ = nullptr;
+  // What puts back the settings the last load changed.
+  std::optional<camera::Profile> undo_profile_;
+};
+
+}  // namespace brelin

@@ -1,0 +1,130 @@
+// Every text of the dialog within its control, and no control's visible part over another's, at
+// the desktop's default font and at a larger one.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "font_size_fixture.h"
+#include "panel_harness.h"
+
+namespace brelin::testing {
+namespace {
+
+struct Ink {
+  std::string name;
+  QRect rect;  // in the client's coordinates
+};
+
+QRect TextRect(const QWidget* widget, const QString& text) {
+  const QFontMetrics metrics = widget->fontMetrics();
+  int width = 0;
+  const QStringList lines = text.split(u'\n');
+  for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line));
+  return QRect(widget->pos(), QSize(width, metrics.height() * lines.size()));
+}
+
+// The part of a slider that it draws, with its thumb at either end: the pixels of its picture that
+// are not its background.
+QRect SliderInk(QSlider* slider) {
+  const QSignalBlocker quiet(slider);
+  const int value = slider->value();
+  QRect drawn;
+  for (int end : {slider->minimum(), slider->maximum()}) {
+    slider->setValue(end);
+    const QImage image = slider->grab().toImage();
+    const QRgb background = slider->palette().color(QPalette::Window).rgb();
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        if (image.pixel(x, y) != background) drawn |= QRect(x, y, 1, 1);
+      }
+    }
+  }
+  slider->setValue(value);
+  return drawn;
+}
+
+class TextFit : public PanelAtFontSize {
+ protected:
+  QWidget& client() { return *panel_->dialog().client(); }
+};
+
+TEST_P(TextFit, EveryTextShowsWholeInItsControl) {
+  for (QLabel* label : client().findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+    if (label->text().isEmpty()) continue;
+    SCOPED_TRACE(label->text().toStdString());
+    const QRect text = TextRect(label, label->text());
+    EXPECT_LE(text.width(), label->width());
+    EXPECT_LE(text.height(), label->height());
+  }
+  for (QComboBox* combo : client().findChildren<QComboBox*>(Qt::FindDirectChildrenOnly)) {
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                       QStyle::SC_ComboBoxEditField, combo);
+    for (int i = 0; i < combo->count(); ++i) {
+      SCOPED_TRACE(combo->itemText(i).toStdString());
+      EXPECT_LE(combo->fontMetrics().horizontalAdvance(combo->itemText(i)), field.width());
+    }
+  }
+  for (QPushButton* button : client().findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+    SCOPED_TRACE(button->text().toStdString());
+    QStyleOptionButton option;
+    option.initFrom(button);
+    const QRect contents =
+        button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), contents.width());
+  }
+  for (QCheckBox* box : client().findChildren<QCheckBox*>(Qt::FindDirectChildrenOnly)) {
+    SCOPED_TRACE(box->text().toStdString());
+    EXPECT_LE(box->sizeHint().width(), box->width());
+  }
+}
+
+TEST_P(TextFit, NoControlRunsIntoAnother) {
+  std::vector<Ink> inks;
+  for (QWidget* widget : client().findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (!widget->isVisible()) continue;
+    const std::string name = widget->objectName().toStdString();
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+      if (!label->text().isEmpty())
+        inks.push_back({label->text().toStdString(), TextRect(label, label->text())});
+      else
+        inks.push_back({"logo", label->geometry()});
+    } else if (auto* slider = qobject_cast<QSlider*>(widget)) {
+      inks.push_back({name, SliderInk(slider).translated(slider->pos())});
+    } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+      inks.push_back({name, QRect(box->pos(), QSize(box->sizeHint().width(), box->height()))});
+    } else if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QPushButton*>(widget) ||
+               qobject_cast<QComboBox*>(widget)) {
+      inks.push_back({name, widget->geometry()});
+    }
+  }
+  for (std::size_t i = 0; i < inks.size(); ++i) {
+    for (std::size_t j = i + 1; j < inks.size(); ++j) {
+      const QRect both = inks[i].rect.intersected(inks[j].rect);
+      EXPECT_TRUE(both.isEmpty()) << inks[i].name << " and " << inks[j].name << " share "
+                                  << both.width() << "x" << both.height() << " px";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, TextFit, ::testing::Values(0.0, 11.0), [](const auto& info) {
+  return info.param > 0 ? std::to_string(int(info.param)) + "pt" : std::string("DefaultFont");
+});
+
+}  // namespace
+}  // namespace brelin::testing
