@@ -1,0 +1,217 @@
+// One run of brelin-ctl: the adapter, trace and pauses its options name, and its output.
+#include "cli/session.h"
+
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <iostream>
+
+#include "link/i2c_dev_adapter.h"
+#include "link/pause.h"
+#include "link/sim_camera.h"
+
+namespace brelin::ctl {
+namespace {
+
+constexpr char kDeviceVariable[] = "BRELIN_I2C_DEVICE";
+constexpr char kTraceVariable[] = "BRELIN_I2C_TRACE";
+// The simulated camera need not be waited for: tests and demonstrations set this to "off".
+constexpr char kSimPausesVariable[] = "BRELIN_SIM_PAUSES";
+constexpr char kSimDevice[] = "sim";
+constexpr char kAutoDevice[] = "auto";
+// Progress moves in steps this long, and only pauses at least this long show it.
+constexpr int kProgressStepMs = 100;
+constexpr int kProgressMinimumMs = 1000;
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// The link's messages, one line each on standard error; questions are asked on the terminal.
+class StderrSink : public MessageSink {
+ public:
+  StderrSink(std::ostream& err, int& shown) : err_(err), shown_(shown) {}
+
+  void ShowWarning(const std::string& text) override {
+    ++shown_;
+    err_ << kProgramName << ": " << text << std::endl;
+  }
+
+  // Only an answer of OK goes ahead; Enter alone, end of input or anything else is Cancel.
+  bool Confirm(const std::string& text) override {
+    err_ << text << "\n[OK/Cancel] " << std::flush;
+    std::string answer;
+    if (!std::getline(std::cin, answer)) {
+      err_ << std::endl;
+      return false;
+    }
+    answer = Lower(answer);
+    return answer == "ok" || answer == "o" || answer == "y" || answer == "yes";
+  }
+
+ private:
+  std::ostream& err_;
+  int& shown_;
+};
+
+}  // namespace
+
+void PrintTable(std::ostream& out, const std::vector<std::vector<std::string>>& rows) {
+  std::vector<std::size_t> widths;
+  for (const auto& row : rows) {
+    if (row.size() > widths.size()) widths.resize(row.size(), 0);
+    for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
+  }
+  for (const auto& row : rows) {
+    std::string line;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      line += row[i];
+      if (i + 1 < row.size()) line += std::string(widths[i] - row[i].size() + 2, ' ');
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out << line << '\n';
+  }
+}
+
+std::optional<std::uint8_t> ParseHexByte(const std::string& text) {
+  std::string digits = text;
+  if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+    digits = digits.substr(2);
+  }
+  if (digits.empty() || digits.size() > 2) return std::nullopt;
+  unsigned value = 0;
+  for (char c : digits) {
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
+    value = value * 16 +
+            static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(c))
+                                      ? c - '0'
+                                      : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10);
+  }
+  return static_cast<std::uint8_t>(value);
+}
+
+Session::Session(GlobalOptions options, std::ostream& out, std::ostream& err)
+    : options_(std::move(options)), out_(out), err_(err) {}
+
+Session::~Session() = default;
+
+void Session::CheckOptions() {
+  if (options_.device_given && options_.device.empty()) {
+    throw UsageError("--device: give a bus node (/dev/i2c-N), sim or auto");
+  }
+  std::optional<std::uint8_t> address = ParseHexByte(options_.address);
+  if (!address) {
+    throw UsageError("--address: '" + options_.address +
+                     "' is not an 8-bit bus address in hex (00 to ff, such as 70)");
+  }
+  // Bit 0 is the read bit: an odd address stands for the camera at the even one below, the address
+  // the link talks to, and info and a profile's header name that one.
+  bus_address_ = static_cast<std::uint8_t>(*address & 0xFE);
+}
+
+void Session::Open() {
+  std::string device = options_.device_given ? options_.device : Environment(kDeviceVariable);
+  if (device.empty()) device = kAutoDevice;
+  std::unique_ptr<Adapter> backend;
+  if (device == kSimDevice) {
+    backend = std::make_unique<SimulatedCamera>(SimConfigFromEnvironment());
+    sleep_ = Environment(kSimPausesVariable) != "off";
+  } else if (device == kAutoDevice) {
+    backend = MakeI2cDevAdapter(std::nullopt);
+  } else {
+    backend = MakeI2cDevAdapter(device);
+  }
+
+  const std::string trace_path =
+      options_.trace.empty() ? Environment(kTraceVariable) : options_.trace;
+  if (!trace_path.empty()) {
+    trace_ = std::make_shared<BusTrace>(trace_path);
+    if (!trace_->is_open()) trace_.reset();
+  }
+  adapter_ = TraceAdapter(std::move(backend), trace_);
+  stderr_sink_ = std::make_unique<StderrSink>(err_, messages_shown_);
+  sink_ = TraceMessages(*stderr_sink_, trace_);
+  show_progress_ = !options_.quiet && isatty(STDERR_FILENO) != 0;
+  // The kernel may end a sleep up to 50 us late by default; a dump's 93 pauses would add that up.
+  // As the panel does, the program asks for its wake-ups on time.
+  prctl(PR_SET_TIMERSLACK, 1UL);
+  link_ = std::make_unique<CameraLink>(
+      *adapter_, cache_, TracePause([this](int milliseconds) { Pause(milliseconds); }, trace_),
+      *sink_);
+  slots_ = std::make_unique<RegisterSlots>(*link_, cache_);
+  // The cache starts as the panel's does, so that a rule composing bytes from it sees the
+  // defaults; the bus address is the one on the command line.
+  slots_->LoadDefaultSlots();
+  slots_->SetBusAddress(bus_address_);
+}
+
+CameraLink& Session::link() {
+  if (!link_) Open();
+  return *link_;
+}
+
+RegisterSlots& Session::slots() {
+  if (!link_) Open();
+  return *slots_;
+}
+
+Adapter& Session::adapter() {
+  if (!link_) Open();
+  return *adapter_;
+}
+
+void Session::Error(const std::string& text) { err_ << kProgramName << ": " << text << std::endl; }
+
+void Session::PrintJson(const nlohmann::ordered_json& value) { out_ << value.dump(2) << '\n'; }
+
+bool Session::CanAsk() const { return isatty(STDIN_FILENO) != 0 && isatty(STDERR_FILENO) != 0; }
+
+void Session::Pause(int milliseconds) {
+  if (!progress_label_ || !show_progress_ || milliseconds < kProgressStepMs) {
+    if (sleep_) SleepAtLeast(milliseconds);
+    return;
+  }
+  // In steps, each never shorter than asked, so that the whole is not shorter either.
+  for (int left = milliseconds; left > 0; left -= kProgressStepMs) {
+    const int step = std::min(left, kProgressStepMs);
+    if (sleep_) SleepAtLeast(step);
+    progress_done_ms_ += step;
+    DrawProgress();
+  }
+}
+
+void Session::DrawProgress() {
+  const int done = std::min(progress_done_ms_, progress_total_ms_);
+  char text[64];
+  std::snprintf(text, sizeof text, ": %d.%d of %d.%d s", done / 1000, done % 1000 / 100,
+                progress_total_ms_ / 1000, progress_total_ms_ % 1000 / 100);
+  err_ << '\r' << *progress_label_ << text << std::flush;
+}
+
+Session::Progress::Progress(Session& session, std::string label, int total_ms) : session_(session) {
+  if (total_ms < kProgressMinimumMs) return;
+  session_.progress_label_ = std::move(label);
+  session_.progress_total_ms_ = total_ms;
+  session_.progress_done_ms_ = 0;
+}
+
+Session::Progress::~Progress() {
+  if (!session_.progress_label_) return;
+  // The progress line is wiped, so that what follows starts on a clean line.
+  if (session_.show_progress_ && session_.progress_done_ms_ > 0) {
+    session_.err_ << "\r\x1b[K" << std::flush;
+  }
+  session_.progress_label_.reset();
+}
+
+}  // namespace brelin::ctl

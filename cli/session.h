@@ -1,0 +1,116 @@
+// One run of brelin-ctl: its global options, the camera link it opens on first use, its output.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "link/adapter.h"
+#include "link/camera_link.h"
+#include "link/message_sink.h"
+#include "link/register_map.h"
+#include "link/trace.h"
+
+namespace brelin::ctl {
+
+inline constexpr char kProgramName[] = "brelin-ctl";
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;  // the bus or the camera failed
+inline constexpr int kExitUsage = 2;    // the command line was wrong; nothing was sent
+
+// A mistake on the command line, found before anything was sent to the camera.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct GlobalOptions {
+  std::string device;  // PATH, sim or auto; unset: BRELIN_I2C_DEVICE, else auto
+  bool device_given = false;
+  std::string address = "70";
+  std::string trace;  // unset: BRELIN_I2C_TRACE
+  bool json = false;
+  bool quiet = false;
+};
+
+// Rows of text as aligned columns, the first row being the heading.
+void PrintTable(std::ostream& out, const std::vector<std::vector<std::string>>& rows);
+
+// "7a", "7A", "0x7a": one byte in hex; nothing else.
+std::optional<std::uint8_t> ParseHexByte(const std::string& text);
+
+class Session {
+ public:
+  Session(GlobalOptions options, std::ostream& out, std::ostream& err);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Checks the global options (throws UsageError). Sends nothing.
+  void CheckOptions();
+
+  // The link to the camera, opened at the first use: the adapter the options name, the trace
+  // and the protocol's pauses. Commands call it only after their own arguments are checked.
+  CameraLink& link();
+  RegisterSlots& slots();
+  Adapter& adapter();
+  std::uint8_t bus_address() const { return bus_address_; }
+
+  bool json() const { return options_.json; }
+  bool quiet() const { return options_.quiet; }
+  std::ostream& out() { return out_; }
+  std::ostream& err() { return err_; }
+  // "brelin-ctl: TEXT" on standard error.
+  void Error(const std::string& text);
+  void PrintJson(const nlohmann::ordered_json& value);
+
+  // How many of the link's messages (bus errors) this run has shown.
+  int messages_shown() const { return messages_shown_; }
+
+  // A question can be asked when both standard input and standard error are a terminal.
+  bool CanAsk() const;
+
+  // While one lives, long pauses show how far the operation has come (on a terminal only).
+  class Progress {
+   public:
+    Progress(Session& session, std::string label, int total_ms);
+    ~Progress();
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+
+   private:
+    Session& session_;
+  };
+
+ private:
+  void Open();
+  void Pause(int milliseconds);
+  void DrawProgress();
+
+  GlobalOptions options_;
+  std::ostream& out_;
+  std::ostream& err_;
+  std::uint8_t bus_address_ = kDefaultBusAddress;
+
+  std::shared_ptr<BusTrace> trace_;
+  std::unique_ptr<Adapter> adapter_;
+  std::unique_ptr<MessageSink> stderr_sink_;
+  std::unique_ptr<MessageSink> sink_;
+  RegisterCache cache_;
+  std::unique_ptr<CameraLink> link_;
+  std::unique_ptr<RegisterSlots> slots_;
+  bool sleep_ = true;
+  int messages_shown_ = 0;
+
+  bool show_progress_ = false;
+  std::optional<std::string> progress_label_;
+  int progress_total_ms_ = 0;
+  int progress_done_ms_ = 0;
+};
+
+}  // namespace brelin::ctl
