@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# Boots Debian 12's kernel in qemu with an emulated USB-I2C board and runs the camera link's checks
+# against the kernel's real USB and I2C stack (see vm_init.sh). Exits 0 when every check passed,
+# 1 when one failed, 77 (skip) only when the kernel package cannot be downloaded.
+#
+#   run_vm.sh WORK_DIR BOARD_GADGET LINK_DRIVER BRELIN_CTL
+#
+# WORK_DIR keeps the downloaded kernel between runs; the three programs must be statically linked.
+set -euo pipefail
+
+if [ $# -ne 4 ]; then
+  echo "usage: $0 WORK_DIR BOARD_GADGET LINK_DRIVER BRELIN_CTL" >&2
+  exit 2
+fi
+work=$1
+gadget=$2
+driver=$3
+ctl=$4
+here=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+
+# The modules the checks need, each with its load arguments; their dependencies are added.
+wanted=(dummy_hcd gadgetfs i2c-dev "i2c-stub chip_addr=0x38" i2c-tiny-usb)
+
+for tool in qemu-system-x86_64 busybox cpio gzip dpkg-deb apt-get apt-cache; do
+  if ! command -v "$tool" > /dev/null; then
+    echo "linux_stack: $tool is missing: run scripts/setup.sh" >&2
+    exit 1
+  fi
+done
+for program in "$gadget" "$driver" "$ctl" "$(command -v busybox)"; do
+  if ! LC_ALL=C file -L "$program" 2> /dev/null | grep -q 'statically linked'; then
+    # Without file(1) we cannot tell; the machine's console will show a program that fails.
+    command -v file > /dev/null || break
+    echo "linux_stack: $program is not statically linked" >&2
+    exit 1
+  fi
+done
+
+# --- the kernel: Debian's package, unpacked without installing it
+kernel=$work/kernel
+if [ ! -f "$kernel/unpacked" ]; then
+  package=$(apt-cache depends linux-image-amd64 2> /dev/null |
+    awk '$1 == "Depends:" && $2 ~ /^linux-image-/ { print $2; exit }')
+  if [ -z "$package" ]; then
+    echo "linux_stack: SKIP: apt-cache does not know linux-image-amd64 (run apt-get update)"
+    exit 77
+  fi
+  rm -rf "$kernel"
+  mkdir -p "$kernel/download"
+  if ! (cd "$kernel/download" && apt-get download -q "$package" > download.log 2>&1); then
+    cat "$kernel/download/download.log"
+    echo "linux_stack: SKIP: cannot download $package"
+    exit 77
+  fi
+  dpkg-deb -x "$kernel"/download/*.deb "$kernel/root"
+  rm -f "$kernel"/download/*.deb
+  echo "$package" > "$kernel/unpacked"
+fi
+vmlinuz=$(ls "$kernel"/root/boot/vmlinuz-* | head -n 1)
+modules=$(ls -d "$kernel"/root/lib/modules/* | head -n 1)
+
+# --- the initramfs: busybox, our two programs, the modules in load order, the init script
+root=$work/initramfs
+rm -rf "$root"
+mkdir -p "$root"/{bin,modules,etc,proc,sys,dev,tmp}
+cp "$(command -v busybox)" "$root/bin/busybox"
+ln -s busybox "$root/bin/sh"
+cp "$gadget" "$root/bin/board_gadget"
+cp "$driver" "$root/bin/link_driver"
+cp "$ctl" "$root/bin/brelin-ctl"
+cp "$here/vm_init.sh" "$root/init"
+chmod 0755 "$root/init"
+printf 'root:x:0:0:root:/:/bin/sh\ncamuser:x:1000:1000:camera user:/tmp:/bin/sh\n' \
+  > "$root/etc/passwd"
+printf 'root:x:0:\ncamuser:x:1000:\ni2c:x:990:\n' > "$root/etc/group"
+
+module_file() {
+  local found
+  found=$(find "$modules" -name "$1.ko" -o -name "$1.ko.xz" | head -n 1)
+  if [ -z "$found" ]; then
+    echo "linux_stack: the kernel package has no module $1" >&2
+    exit 1
+  fi
+  echo "$found"
+}
+# A module's own record of what it needs, from its .modinfo section.
+module_depends() {
+  tr '\0' '\n' < "$(module_file "$1")" | sed -n 's/^depends=//p' | head -n 1 | tr ',' ' '
+}
+declare -A loaded=()
+load_order=()
+add_module() {
+  local name=$1 arguments=$2 dependency
+  [ -n "${loaded[$name]:-}" ] && return
+  for dependency in $(module_depends "$name"); do add_module "$dependency" ""; done
+  loaded[$name]=1
+  cp "$(module_file "$name")" "$root/modules/$name.ko"
+  load_order+=("$name $arguments")
+}
+for entry in "${wanted[@]}"; do
+  read -r name arguments <<< "$entry"
+  add_module "$name" "${arguments:-}"
+done
+printf '%s\n' "${load_order[@]}" > "$root/modules/load.list"
+(cd "$root" && find . | LC_ALL=C sort | cpio -o -H newc --quiet) | gzip -1 > "$work/initramfs.gz"
+
+append="console=ttyS0 panic=-1 quiet loglevel=3"
+# BRELIN_LINUX_STACK_VERBOSE=1: the console also shows every file the checks left.
+[ "${BRELIN_LINUX_STACK_VERBOSE:-0}" = 1 ] && append+=" linux_stack.verbose"
+
+# --- boot (about 40 s; the limit leaves room for a host busy with other builds). TCG: a KVM guest on these machines never printed a line. One CPU: the board runs at a
+# real-time priority so that it reads each request before the driver can send the next one, which
+# holds only while both share that CPU (see gadget/board_gadget.cpp).
+console=$work/console.log
+rm -f "$console"
+started=$(date +%s)
+status=0
+timeout 280 qemu-system-x86_64 -accel tcg -m 512 -smp 1 -nodefaults -no-reboot -display none \
+  -serial "file:$console" -kernel "$vmlinuz" -initrd "$work/initramfs.gz" \
+  -append "$append" < /dev/null || status=$?
+echo "linux_stack: the machine ran $(($(date +%s) - started)) s"
+if [ "$status" -ne 0 ]; then
+  echo "linux_stack: qemu ended with $status (124: the machine did not power off in time)"
+fi
+
+if [ "${BRELIN_LINUX_STACK_VERBOSE:-0}" = 1 ]; then
+  cat "$console"
+else
+  grep -E '^(CHECK|linux_stack:|LINUX_STACK)' "$console" || true
+fi
+if [ "$status" -ne 0 ] || ! grep -q '^LINUX_STACK DONE failures=0' "$console" ||
+  grep -q '^CHECK .* FAIL' "$console"; then
+  echo "==== the machine's console"
+  cat "$console"
+  exit 1
+fi
+exit 0
