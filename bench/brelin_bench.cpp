@@ -4,28 +4,40 @@
 // the open window idle to see whether anything wakes it, and then, inside the dialog's modal run,
 // times a full refresh, a value typed into a hex field and a bus-address search that finds nobody.
 // Every pause is timed on its own, to compare with what the camera protocol asked for.
+// Then it runs the brelin-ctl of the same build as a process of its own, from spawn to exit, and
+// compares that with the pauses its bus trace lists.
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "camera/profile.h"
 #include "link/camera_link.h"
+#include "link/forwarding_adapter.h"
 #include "link/register_map.h"
 #include "link/sim_camera.h"
 #include "panel/app_resources.h"
@@ -45,40 +57,24 @@ std::int64_t MonotonicNs() {
 }
 
 // Passes every call on to the simulated camera and counts what a scenario did on the bus.
-class CountingAdapter : public brelin::Adapter {
+class CountingAdapter : public brelin::ForwardingAdapter {
  public:
-  explicit CountingAdapter(brelin::Adapter& inner) : inner_(inner) {}
+  explicit CountingAdapter(brelin::Adapter& inner) : ForwardingAdapter(inner) {}
 
-  brelin::AdapterHandle IICInit(std::uint32_t address, std::uint32_t speed,
-                                std::uint32_t timeout) override {
-    return inner_.IICInit(address, speed, timeout);
-  }
-  void SetAddress(brelin::AdapterHandle handle, std::uint32_t address) override {
-    inner_.SetAddress(handle, address);
-  }
   brelin::AdapterStatus SendSub(brelin::AdapterHandle handle, int sub_count, int direction,
                                 const std::uint8_t* buffer, int length, int flags) override {
     ++requests;
-    return inner_.SendSub(handle, sub_count, direction, buffer, length, flags);
+    return inner().SendSub(handle, sub_count, direction, buffer, length, flags);
   }
   brelin::AdapterStatus Send(brelin::AdapterHandle handle, const std::uint8_t* buffer, int flags,
                              int length) override {
-    const brelin::AdapterStatus status = inner_.Send(handle, buffer, flags, length);
+    const brelin::AdapterStatus status = inner().Send(handle, buffer, flags, length);
     if (status == 0) ++writes;
     return status;
   }
-  brelin::AdapterStatus Receive(brelin::AdapterHandle handle, std::uint8_t* buffer, int flags,
-                                int length) override {
-    return inner_.Receive(handle, buffer, flags, length);
-  }
-  void IICClose(brelin::AdapterHandle handle) override { inner_.IICClose(handle); }
-  std::string Describe() const override { return inner_.Describe(); }
 
   int requests = 0;
   int writes = 0;
-
- private:
-  brelin::Adapter& inner_;
 };
 
 // Wraps the real pause and times every call of it.
@@ -145,6 +141,23 @@ struct Scenario {
     for (const Run& run : runs) pauses += run.pauses;
     return pauses;
   }
+};
+
+// Slots and bytes of a camera set up unlike the defaults in every writable setting.
+constexpr std::pair<int, std::uint8_t> kFullProfileBytes[] = {
+    {brelin::AgcControl, 0x2b},      {brelin::FixedGainLow, 0x34},
+    {brelin::FixedGainHigh, 0x08},   {brelin::ShutterWbMode, 0xf2},
+    {brelin::ShutterLimits, 0xa0},   {brelin::AexTargetBlcOff, 0x44},
+    {brelin::AexTargetBlcOn, 0x55},  {brelin::AgcUpperLimit, 0x88},
+    {brelin::AgcLowerLimit, 0x40},   {brelin::BlcMode, 0x02},
+    {brelin::AwbWindowWeight, 0x20}, {brelin::AwbWindowGeometry, 0x2b},
+    {brelin::SharpnessMode, 0x03},   {brelin::SharpnessLevelA, 0x0a},
+    {brelin::SharpnessLevelB, 0x0a}, {brelin::RedGain1, 0x11},
+    {brelin::BlueGain1, 0x22},       {brelin::RedGain2, 0x33},
+    {brelin::BlueGain2, 0x44},       {brelin::RedGain3, 0x55},
+    {brelin::BlueGain3, 0x66},       {brelin::DayNightMode, 0x01},
+    {brelin::DayToNightLevel, 0x70}, {brelin::NightToDayLevel, 0x68},
+    {brelin::DayNightDelays, 0x3a},  {brelin::Brightness, 0x1a},
 };
 
 Run Measure(PauseMeter& meter, const std::function<void()>& operation) {
@@ -240,6 +253,137 @@ void PrintScenario(const Scenario& s) {
     std::printf("%7s", "-");
   }
   std::printf(" %8.2f %7d %8d\n", w.own_ms(), s.Pauses(), s.Shorter());
+  if (!s.note.empty()) std::printf("    (%s)\n", s.note.c_str());
+}
+
+// brelin-ctl as a user's script runs it: a process of its own on the simulated camera, with the
+// real pauses and its bus trace in a file.
+struct CtlRun {
+  Run run;
+  int exit_status = -1;  // -1: it did not exit normally
+  std::string out, err;
+  std::vector<std::string> trace;
+  double cpu_ms = 0;  // user and system time of the process, from wait4
+};
+
+std::string ReadWhole(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+int CountLines(const std::vector<std::string>& lines, const std::string& prefix) {
+  int count = 0;
+  for (const std::string& line : lines) count += line.rfind(prefix, 0) == 0 ? 1 : 0;
+  return count;
+}
+
+// The wall time is from the spawn to the exit; the pauses are the trace's "pause" lines, what the
+// protocol asked for, so that the rest is the program's own: loading, parsing, bus calls, output.
+// The bench's BRELIN_ variables are not passed on: BRELIN_SIM_PAUSES=off or a trace of the
+// caller's would change what is measured. extra_environment holds the run's own.
+CtlRun RunCtl(const std::filesystem::path& dir, const std::vector<std::string>& arguments,
+              const std::vector<std::string>& extra_environment) {
+  const std::string trace_path = dir / "trace", out_path = dir / "out", err_path = dir / "err";
+  std::filesystem::remove(trace_path);
+  std::vector<std::string> argv_text = {BRELIN_CTL_PATH, "--device", "sim", "--trace", trace_path};
+  argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> env_text;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    if (std::strncmp(*variable, "BRELIN_", 7) != 0) env_text.emplace_back(*variable);
+  }
+  env_text.insert(env_text.end(), extra_environment.begin(), extra_environment.end());
+  auto pointers = [](std::vector<std::string>& texts) {
+    std::vector<char*> result;
+    for (std::string& text : texts) result.push_back(text.data());
+    result.push_back(nullptr);
+    return result;
+  };
+  std::vector<char*> child_argv = pointers(argv_text), child_env = pointers(env_text);
+
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, out_path.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&files, STDERR_FILENO, err_path.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  CtlRun result;
+  const auto start = Clock::now();
+  pid_t pid = -1;
+  const int spawned =
+      posix_spawn(&pid, child_argv[0], &files, nullptr, child_argv.data(), child_env.data());
+  int status = 0;
+  rusage usage{};
+  if (spawned == 0) {
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+  }
+  result.run.wall_ms = Ms(Clock::now() - start);
+  posix_spawn_file_actions_destroy(&files);
+  if (spawned != 0) {
+    result.err = std::string("cannot start ") + BRELIN_CTL_PATH + ": " + std::strerror(spawned);
+    return result;
+  }
+  if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+  auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  result.cpu_ms = ms(usage.ru_utime) + ms(usage.ru_stime);
+  result.out = ReadWhole(out_path);
+  result.err = ReadWhole(err_path);
+  std::istringstream trace(ReadWhole(trace_path));
+  for (std::string line; std::getline(trace, line);) {
+    if (line.rfind("pause ", 0) == 0) {
+      result.run.asked_ms += std::strtod(line.c_str() + 6, nullptr);
+      ++result.run.pauses;
+    }
+    result.trace.push_back(std::move(line));
+  }
+  // The pauses are not timed one by one inside the process: what is beyond them is its own.
+  result.run.took_ms = result.run.asked_ms;
+  return result;
+}
+
+struct CtlScenario {
+  Scenario scenario;
+  double worst_cpu_ms = 0;
+  bool complete = true;
+};
+
+// Runs one brelin-ctl command a few times; check says what is wrong with a run, empty if nothing,
+// so that a fast failure does not pass for a fast program.
+CtlScenario MeasureCtl(const std::filesystem::path& dir, const std::string& name, int runs,
+                       const std::vector<std::string>& arguments,
+                       const std::vector<std::string>& environment,
+                       const std::function<std::string(const CtlRun&)>& check) {
+  CtlScenario result{{name, {}, {}}};
+  for (int i = 0; i < runs; ++i) {
+    const CtlRun run = RunCtl(dir, arguments, environment);
+    result.scenario.runs.push_back(run.run);
+    result.worst_cpu_ms = std::max(result.worst_cpu_ms, run.cpu_ms);
+    std::string problem;
+    if (run.exit_status != 0) {
+      problem = "exit status " + std::to_string(run.exit_status) + ": " +
+                run.err.substr(0, run.err.find('\n'));
+    } else {
+      problem = check(run);
+    }
+    if (!problem.empty() && result.complete) {
+      result.scenario.note = "the run did not do its work: " + problem;
+      result.complete = false;
+    }
+  }
+  return result;
+}
+
+void PrintCtlScenario(const CtlScenario& c) {
+  const Scenario& s = c.scenario;
+  const Run w = s.Worst();
+  std::printf("  %-34s %4zu %9.1f %10.1f ", s.name.c_str(), s.runs.size(), w.wall_ms, w.asked_ms);
+  if (w.asked_ms > 0) {
+    std::printf("%7.4f", w.ratio());
+  } else {
+    std::printf("%7s", "-");
+  }
+  std::printf(" %8.2f %7d %8.2f\n", w.own_ms(), s.Pauses(), c.worst_cpu_ms);
   if (!s.note.empty()) std::printf("    (%s)\n", s.note.c_str());
 }
 
@@ -350,6 +494,33 @@ int main(int argc, char** argv) {
     }
     camera.SetAddresses({0x70});
     scenarios.push_back(search);
+
+    // A full profile (every writable setting unlike the defaults) onto a camera with defaults:
+    // the first read, the writes that differ and their read-back.
+    constexpr int kApplyRuns = 3;
+    brelin::camera::RegisterBytes set_up{};
+    for (const brelin::RegisterDescriptor& row : brelin::kRegisterMap) {
+      set_up[row.slot] = row.default_value;
+    }
+    for (const auto& [slot, byte] : kFullProfileBytes) set_up[slot] = byte;
+    const brelin::camera::Profile profile = brelin::camera::ProfileFromBytes(set_up);
+    Scenario apply{"apply a full profile onto defaults", {}, {}};
+    for (int i = 0; i < kApplyRuns; ++i) {
+      for (const brelin::RegisterDescriptor& row : brelin::kRegisterMap) {
+        camera.SetRegister(row.register_address, row.default_value);
+      }
+      brelin::camera::ApplyReport report;
+      apply.runs.push_back(Measure(meter, [&] {
+        brelin::BusyScope busy(dialog.gate());
+        report = brelin::camera::ApplyProfile(slots, profile, {});
+      }));
+      apply.note = std::to_string(report.writes) + " registers written and read back";
+      if (report.outcome != brelin::camera::ApplyOutcome::kApplied || report.writes == 0) {
+        apply.note = "the apply did not go through: " + brelin::camera::DescribeApply(report, "");
+        complete = false;
+      }
+    }
+    scenarios.push_back(apply);
     dialog.reject();
   };
 
@@ -379,6 +550,43 @@ int main(int argc, char** argv) {
   dialog.DoModal();
   watcher.join();
 
+  // brelin-ctl, after the dialog has closed: nothing else of the bench runs meanwhile.
+  std::vector<CtlScenario> ctl;
+  std::error_code no_dir;
+  std::string dir_template = (std::filesystem::temp_directory_path(no_dir) / "brelin-bench.XXXXXX");
+  const bool have_dir = mkdtemp(dir_template.data()) != nullptr;
+  if (have_dir) {
+    const std::filesystem::path dir = dir_template;
+    constexpr int kGetRuns = 5, kDumpRuns = 3, kScanRuns = 5;
+    ctl.push_back(MeasureCtl(dir, "brelin-ctl get brightness", kGetRuns, {"get", "brightness"}, {},
+                             [](const CtlRun& run) -> std::string {
+                               if (run.out.rfind("brightness=", 0) != 0) return "no value printed";
+                               if (CountLines(run.trace, "receive 71 -> 0 ") != 1)
+                                 return "not one read of the camera";
+                               return {};
+                             }));
+    const std::size_t map_rows = std::size(brelin::kRegisterMap);
+    ctl.push_back(
+        MeasureCtl(dir, "brelin-ctl dump", kDumpRuns, {"dump"}, {}, [map_rows](const CtlRun& run) {
+          const auto lines =
+              static_cast<std::size_t>(std::count(run.out.begin(), run.out.end(), '\n'));
+          if (lines != map_rows + 1)
+            return std::to_string(lines) + " lines instead of a heading and " +
+                   std::to_string(map_rows) + " registers";
+          if (CountLines(run.trace, "message ") != 0) return std::string("a bus error was shown");
+          return std::string();
+        }));
+    ctl.push_back(MeasureCtl(dir, "brelin-ctl scan, nobody on the bus", kScanRuns, {"scan"},
+                             {"BRELIN_SIM_ADDRESS="}, [](const CtlRun& run) -> std::string {
+                               if (!run.out.empty()) return "it found \"" + run.out + "\"";
+                               const int probes = CountLines(run.trace, "receive ");
+                               if (probes != 127)
+                                 return std::to_string(probes) + " probes instead of 127";
+                               return {};
+                             }));
+    std::filesystem::remove_all(dir, no_dir);
+  }
+
   const double start_ms = (shown_at - spawned_at) / 1e6;
   std::printf("brelin-bench: the dialog on the simulated camera, real pauses, Qt platform %s\n\n",
               qPrintable(QGuiApplication::platformName()));
@@ -399,6 +607,15 @@ int main(int argc, char** argv) {
   for (const std::string& text : sink.messages) std::printf(" \"%s\"", text.c_str());
   std::printf("\n\n");
 
+  std::printf(
+      "brelin-ctl %s, a process each run (spawn to exit), simulated camera, real pauses\n\n",
+      BRELIN_CTL_PATH);
+  std::printf("  %-34s %4s %9s %10s %7s %8s %7s %8s\n", "command (worst run)", "runs", "wall ms",
+              "pauses ms", "ratio", "own ms", "pauses", "CPU ms");
+  for (const CtlScenario& c : ctl) PrintCtlScenario(c);
+  if (!have_dir) std::printf("  (no directory for its trace: %s)\n", dir_template.c_str());
+  std::printf("\n");
+
   bool met = complete;
   auto target = [&](const char* what, bool ok, const std::string& figure) {
     std::printf("  %-48s %-8s %s\n", what, ok ? "met" : "MISSED", figure.c_str());
@@ -412,19 +629,32 @@ int main(int argc, char** argv) {
   };
   int shorter = 0;
   for (const Scenario& s : scenarios) shorter += s.Shorter();
-  if (scenarios.size() == 3) {
+  if (scenarios.size() == 4) {
     target("refresh: wall / pauses <= 1.01", scenarios[0].Worst().ratio() <= 1.01,
            fixed(scenarios[0].Worst().ratio(), 4));
     target("write: wall / pauses <= 1.01", scenarios[1].Worst().ratio() <= 1.01,
            fixed(scenarios[1].Worst().ratio(), 4));
     target("search over an empty bus: own time < 20 ms", scenarios[2].Worst().own_ms() < 20,
            fixed(scenarios[2].Worst().own_ms(), 2) + " ms");
+    target("apply a full profile: wall / pauses <= 1.01", scenarios[3].Worst().ratio() <= 1.01,
+           fixed(scenarios[3].Worst().ratio(), 4));
   } else {
     met = false;
   }
   target("no pause shorter than asked", shorter == 0, std::to_string(shorter));
   target("idle: no wake-up of the user-interface thread", idle.main_wakeups == 0,
          std::to_string(idle.main_wakeups));
+  if (ctl.size() == 3) {
+    for (const CtlScenario& c : ctl) met = met && c.complete;
+    target("brelin-ctl get brightness: own time <= 10 ms", ctl[0].scenario.Worst().own_ms() <= 10,
+           fixed(ctl[0].scenario.Worst().own_ms(), 2) + " ms");
+    target("brelin-ctl dump: wall / pauses <= 1.01", ctl[1].scenario.Worst().ratio() <= 1.01,
+           fixed(ctl[1].scenario.Worst().ratio(), 4));
+    target("brelin-ctl scan over an empty bus: <= 20 ms", ctl[2].scenario.Worst().wall_ms <= 20,
+           fixed(ctl[2].scenario.Worst().wall_ms, 2) + " ms");
+  } else {
+    target("brelin-ctl timed", false, "no directory for its trace");
+  }
   std::fflush(stdout);
   return met ? 0 : 1;
 }

@@ -1,25 +1,31 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the suite, each fuzz target for a bounded time, and the
-# suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets up, builds and runs every test: the formatting check, the suite (warnings are errors here),
+# each fuzz target for a bounded time, and the suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh test
 jobs="$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 # A test that hangs fails after five minutes instead of holding up the whole run.
 ctest_args=(--output-on-failure -j"$jobs" --timeout 300)
 
+echo "== Formatting (.clang-format) of the tracked C++ sources"
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+
 echo "== Build and test"
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRELIN_WERROR=ON > /dev/null
 cmake --build build-test -j"$jobs"
 (cd build-test && ctest "${ctest_args[@]}")
 
 echo "== Fuzz targets"
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DBRELIN_FUZZ=ON -DBRELIN_BUILD_TESTS=OFF \
+  -DBRELIN_WERROR=ON \
   > /dev/null
 cmake --build build-fuzz -j"$jobs" --target fuzzers
 fuzz_seconds="${BRELIN_FUZZ_SECONDS:-20}"
-for target in hex_field:hex_text sim_grammar:sim_grammar; do
+for target in hex_field:hex_text sim_grammar:sim_grammar setting_value:setting_value \
+              profile:profile; do
   fuzzer="${target%%:*}_fuzzer"
   corpus="${target##*:}"
   # libFuzzer adds what it finds to the first directory: keep the committed seeds as they are.
@@ -33,7 +39,8 @@ for target in hex_field:hex_text sim_grammar:sim_grammar; do
 done
 
 echo "== The suite under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRELIN_SANITIZE=ON > /dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRELIN_SANITIZE=ON -DBRELIN_WERROR=ON \
+  > /dev/null
 cmake --build build-asan -j"$jobs"
 (cd build-asan &&
   ASAN_OPTIONS=detect_leaks=1 \

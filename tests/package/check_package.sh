@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Checks what `cmake --install` and the Debian package put on a user's machine.
+# The last argument of each is the project version, which every file must name alike.
 #   check_package.sh install BUILD_DIR   the install tree, below a temporary DESTDIR
 #   check_package.sh deb BUILD_DIR       the .deb that CPack builds (exit 77: no dpkg-deb here)
+#   check_package.sh lintian BUILD_DIR   lintian on that .deb: no error, no warning (77: no lintian)
 set -euo pipefail
 
 mode="$1"
 build="$(cd "$2" && pwd)"
+project_version="$3"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -14,17 +17,33 @@ fail() {
   failures=$((failures + 1))
 }
 
-# Everything a user needs, and nothing else (no static library, header or test).
+# Everything a user needs, and nothing else (no static library, header or test). The package
+# compresses the manual pages and the changelog, and carries lintian's overrides.
 expected_files() {
-  sort <<'LIST'
+  local gz=""
+  [ "$mode" = install ] || gz=".gz"
+  {
+    cat <<LIST
 ./usr/bin/brelin-controller
+./usr/bin/brelin-ctl
 ./usr/lib/modules-load.d/brelin-controller.conf
 ./usr/lib/udev/rules.d/60-brelin-controller-i2c.rules
 ./usr/share/applications/brelin-controller.desktop
+./usr/share/bash-completion/completions/brelin-ctl
+./usr/share/doc/brelin-controller/changelog$gz
+./usr/share/doc/brelin-controller/copyright
+./usr/share/icons/hicolor/128x128/apps/brelin-controller.png
 ./usr/share/icons/hicolor/16x16/apps/brelin-controller.png
 ./usr/share/icons/hicolor/32x32/apps/brelin-controller.png
 ./usr/share/icons/hicolor/48x48/apps/brelin-controller.png
+./usr/share/icons/hicolor/64x64/apps/brelin-controller.png
+./usr/share/icons/hicolor/scalable/apps/brelin-controller.svg
+./usr/share/man/man1/brelin-controller.1$gz
+./usr/share/man/man1/brelin-ctl.1$gz
+./usr/share/metainfo/org.brelin_controller.brelin_controller.metainfo.xml
 LIST
+    [ "$mode" = install ] || echo ./usr/share/lintian/overrides/brelin-controller
+  } | sort
 }
 
 png_size() {
@@ -45,6 +64,17 @@ check_tree() {
   fi
   local exe="$root/usr/bin/brelin-controller"
   [ -x "$exe" ] || fail "the program is not executable"
+  local ctl="$root/usr/bin/brelin-ctl"
+  if [ -x "$ctl" ]; then
+    # The command-line tool must run where no Qt is installed.
+    grep -q 'NEEDED.*libQt' <<< "$(readelf -d "$ctl")" && fail "brelin-ctl links Qt"
+    grep -qx "brelin-ctl [0-9.]*" <<< "$("$ctl" --version)" || fail "brelin-ctl --version says no version"
+  else
+    fail "brelin-ctl is not executable"
+  fi
+  local completion="$root/usr/share/bash-completion/completions/brelin-ctl"
+  [ -f "$completion" ] && ! grep -q '^complete -F _brelin_ctl brelin-ctl$' "$completion" &&
+    fail "the bash completion does not complete brelin-ctl"
   local desktop="$root/usr/share/applications/brelin-controller.desktop"
   if [ -f "$desktop" ]; then
     [ "$(head -n1 "$desktop")" = "[Desktop Entry]" ] || fail "desktop entry lacks its group header"
@@ -55,7 +85,7 @@ check_tree() {
     grep -q '^Name=.' "$desktop" || fail "desktop entry has no Name"
     grep -q '^Categories=.*;$' "$desktop" || fail "desktop entry has no Categories list"
   fi
-  for size in 16 32 48; do
+  for size in 16 32 48 64 128; do
     local icon="$root/usr/share/icons/hicolor/${size}x${size}/apps/brelin-controller.png"
     [ -f "$icon" ] && [ "$(png_size "$icon")" != "${size}x${size}" ] &&
       fail "icon in ${size}x${size} is $(png_size "$icon")"
@@ -71,7 +101,55 @@ check_tree() {
     [ "$(grep -v '^#' "$modules" | grep -v '^$')" = "i2c-dev" ] ||
       fail "modules-load entry does not load i2c-dev: $(cat "$modules")"
   fi
+  local svg="$root/usr/share/icons/hicolor/scalable/apps/brelin-controller.svg"
+  if [ -f "$svg" ]; then
+    grep -q '<svg xmlns="http://www.w3.org/2000/svg"' "$svg" || fail "the scalable icon is no SVG"
+  fi
+  local copyright="$root/usr/share/doc/brelin-controller/copyright"
+  if [ -f "$copyright" ]; then
+    [ "$(head -n1 "$copyright")" = \
+      "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+      fail "copyright is not in the machine-readable format"
+    grep -qx 'License: MIT' "$copyright" || fail "copyright names no MIT licence"
+  fi
+  # One release everywhere: the project version in --version, the changelog, the manual page and
+  # the metainfo.
+  local version
+  version="$("$exe" --version 2> /dev/null | awk '{ print $2 }')"
+  [ "$version" = "$project_version" ] ||
+    fail "brelin-controller --version says '$version', the project is $project_version"
+  local changelog="$root/usr/share/doc/brelin-controller/changelog"
+  [ "$mode" = install ] || changelog="$changelog.gz"
+  if [ -f "$changelog" ]; then
+    [[ "$(zcat -f "$changelog" | head -n1)" == "brelin-controller ($project_version) "* ]] ||
+      fail "the changelog's last entry is not $project_version: $(zcat -f "$changelog" | head -n1)"
+  fi
+  local page="$root/usr/share/man/man1/brelin-controller.1"
+  [ "$mode" = install ] || page="$page.gz"
+  if [ -f "$page" ]; then
+    local text
+    text="$(zcat -f "$page")"
+    grep -q "^\.TH BRELIN-CONTROLLER 1 .*\"brelin-controller $project_version\"" <<< "$text" ||
+      fail "the manual page does not name release $project_version"
+    for section in OPTIONS ENVIRONMENT FILES "EXIT STATUS"; do
+      grep -q "^\.SH \"\?$section" <<< "$text" || fail "the manual page has no $section"
+    done
+  fi
+  local metainfo="$root/usr/share/metainfo/org.brelin_controller.brelin_controller.metainfo.xml"
+  if [ -f "$metainfo" ]; then
+    grep -q "<release version=\"$project_version\"" "$metainfo" ||
+      fail "the metainfo lists no release $project_version"
+    grep -q '<launchable type="desktop-id">brelin-controller.desktop</launchable>' "$metainfo" ||
+      fail "the metainfo does not launch the desktop entry"
+  fi
   return 0
+}
+
+# The package as CPack builds it from this build, in $work/out.
+build_deb() {
+  (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" \
+    > "$work/cpack.log") || { cat "$work/cpack.log" >&2; fail "cpack failed"; exit 1; }
+  deb="$(ls "$work"/out/*.deb)"
 }
 
 case "$mode" in
@@ -82,19 +160,22 @@ case "$mode" in
     ;;
   deb)
     command -v dpkg-deb > /dev/null || { echo "no dpkg-deb: package not checked"; exit 77; }
-    (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" \
-      > "$work/cpack.log") || { cat "$work/cpack.log" >&2; fail "cpack failed"; exit 1; }
-    deb="$(ls "$work"/out/*.deb)"
+    build_deb
     dpkg-deb -x "$deb" "$work/root"
     check_tree "$work/root"
     [ "$(dpkg-deb -f "$deb" Package)" = brelin-controller ] || fail "package name"
     maintainer="$(dpkg-deb -f "$deb" Maintainer)"
     [[ "$maintainer" =~ ^.+\ \<.+@.+\>$ ]] || fail "Maintainer is not 'name <address>': $maintainer"
+    [ "$(dpkg-deb -f "$deb" Version)" = "$project_version" ] ||
+      fail "package version $(dpkg-deb -f "$deb" Version), the project is $project_version"
     depends="$(dpkg-deb -f "$deb" Depends)"
     declared() { [[ ", $depends," == *", $1"[\ ,]* ]]; }
-    for needed in "libqt6widgets6 (>= 6.4)" "libqt6gui6 (>= 6.4)" "libqt6core6 (>= 6.4)" adduser; do
-      [[ ", $depends," == *", $needed,"* ]] || fail "Depends lacks $needed: $depends"
+    # The libraries as dpkg-shlibdeps gives them: each with the least version its symbols need.
+    for needed in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 libc6; do
+      [[ ", $depends," == *", $needed (>= "[0-9]*"),"* ]] ||
+        fail "Depends lacks $needed with its version: $depends"
     done
+    [[ ", $depends," == *", adduser,"* ]] || fail "Depends lacks adduser: $depends"
     # Every library the packaged program links must come from a declared package.
     exe="$work/root/usr/bin/brelin-controller"
     linked="$(ldd "$exe")"
@@ -121,9 +202,30 @@ case "$mode" in
     [ -z "$not_root" ] || fail "files not owned by root: $not_root"
     grep -q '^-rwxr-xr-x .* ./usr/bin/brelin-controller$' <<< "$contents" ||
       fail "the program is not installed with mode 0755"
+    # Stripped, and built hardened: immediate binding, a read-only GOT, fortified libc calls.
+    sections="$(readelf -SW "$exe")"
+    for section in .symtab .comment .debug_info; do
+      grep -qF " $section " <<< "$sections" && fail "the program keeps its $section section"
+    done
+    # Each tool's output is taken whole first: under pipefail, grep -q leaving a pipe early kills
+    # the writer with SIGPIPE and fails the check at random.
+    grep -q 'FLAGS.*BIND_NOW' <<< "$(readelf -d "$exe")" ||
+      fail "the program is not linked with -z now"
+    grep -q GNU_RELRO <<< "$(readelf -lW "$exe")" || fail "the program is not linked with -z relro"
+    grep -q '__[a-z_]*_chk@' <<< "$(nm -D "$exe")" ||
+      fail "the program calls no fortified libc function"
+    ;;
+  lintian)
+    command -v lintian > /dev/null || { echo "no lintian: package not checked"; exit 77; }
+    build_deb
+    # Everything lintian says, so that a new info or pedantic tag shows in the log; the verdict is
+    # on errors and warnings.
+    lintian --pedantic --info --show-overrides "$deb" >&2 || true
+    lintian --fail-on error,warning "$deb" > "$work/lintian.log" 2>&1 ||
+      { cat "$work/lintian.log" >&2; fail "lintian finds errors or warnings"; }
     ;;
   *)
-    echo "usage: $0 install|deb BUILD_DIR" >&2
+    echo "usage: $0 install|deb|lintian BUILD_DIR VERSION" >&2
     exit 2
     ;;
 esac
