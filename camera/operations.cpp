@@ -102,35 +102,37 @@ BlemishResult DecodeBlemishResult(std::uint8_t byte) {
           .count = static_cast<unsigned>(byte >> kBlemishCountShift)};
 }
 
-std::uint8_t StartBlemishCorrection(RegisterSlots& slots, std::uint8_t& result) {
-  slots.WriteSlot(BlemishCommand, kBlemishStartCommand);
+CommandRun StartBlemishCorrection(RegisterSlots& slots, std::uint8_t& result) {
+  if (slots.WriteSlot(BlemishCommand, kBlemishStartCommand) != 0) return CommandRun::kNotStarted;
   slots.link().Pause(kBlemishRunMs);
   std::uint8_t byte = 0;
-  if (slots.ReadSlot(BlemishCommand, byte) != 0) return 1;
+  if (slots.ReadSlot(BlemishCommand, byte) != 0) return CommandRun::kNoResult;
   result = byte;
-  return 0;
+  return CommandRun::kDone;
 }
 
 std::uint8_t ClearBlemishes(RegisterSlots& slots) {
   return slots.WriteSlot(BlemishCommand, kBlemishClearAllCommand);
 }
 
-std::uint8_t PushToWhite(RegisterSlots& slots, Basis basis, const std::function<void(int)>& step,
-                         PushToWhiteGains& gains) {
+CommandRun PushToWhite(RegisterSlots& slots, Basis basis, const std::function<void(int)>& step,
+                       PushToWhiteGains& gains) {
   const Setting& wb = Get(Id::kWb);
   std::uint8_t current = 0;
-  if (!CurrentByte(slots, wb, basis, current)) return 1;
+  if (!CurrentByte(slots, wb, basis, current)) return CommandRun::kNotStarted;
   // The start code has no item, so it is composed here rather than through WriteSetting.
-  slots.WriteSlot(wb.slot, Compose(wb, kWbPushToWhiteStartCode, current).writes[0].byte);
+  const std::uint8_t started =
+      slots.WriteSlot(wb.slot, Compose(wb, kWbPushToWhiteStartCode, current).writes[0].byte);
+  if (started != 0 && basis == Basis::kFresh) return CommandRun::kNotStarted;
   for (int remaining = kPushToWhiteSteps - 1; remaining >= 0; --remaining) {
     if (step) step(remaining);
     slots.link().Pause(kPushToWhiteStepMs);
   }
-  std::uint8_t result = 0;
+  CommandRun result = CommandRun::kDone;
   auto read_gain = [&slots, &result](int slot, std::uint8_t& gain) {
     if (slots.ReadSlot(slot, gain) != 0) {
       gain = slots.GetSlot(slot);
-      result = 1;
+      result = CommandRun::kNoResult;
     }
   };
   read_gain(kPushToWhiteGains.red, gains.red);

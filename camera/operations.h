@@ -62,10 +62,16 @@ struct BlemishResult {
 };
 BlemishResult DecodeBlemishResult(std::uint8_t byte);
 
-// Starts the blemish correction, waits for it and reads its result byte into `result`. The read
-// is made also when the start failed (the camera may have begun); the return is that of the read,
-// and `result` is untouched when it failed.
-std::uint8_t StartBlemishCorrection(RegisterSlots& slots, std::uint8_t& result);
+// How far a camera command that starts, waits and reads its result came.
+enum class CommandRun {
+  kDone,        // started, waited, result read
+  kNotStarted,  // the start (or the read it needs first) failed: nothing was waited for or read
+  kNoResult,    // started and waited, but the result was not read
+};
+
+// Starts the blemish correction, waits for it and reads its result byte into `result`. A start
+// that failed stops here; `result` is untouched unless the run is kDone.
+CommandRun StartBlemishCorrection(RegisterSlots& slots, std::uint8_t& result);
 // Clears what the blemish correction found.
 std::uint8_t ClearBlemishes(RegisterSlots& slots);
 
@@ -74,13 +80,14 @@ struct PushToWhiteGains {
   std::uint8_t red = 0;
   std::uint8_t blue = 0;
 };
-// Push-to-white: writes the start code into the white-balance bits (the others as `basis` says;
-// with kFresh a failed read stops here and returns 1), then, for each of the camera's seven
-// measuring steps, calls `step` with the steps still to come (6 down to 0) and pauses; then reads
-// the measured red and blue gains. A gain whose read fails is taken from the cache and the result
-// is 1; the start write's result is not looked at, as the camera may have started anyway.
-std::uint8_t PushToWhite(RegisterSlots& slots, Basis basis, const std::function<void(int)>& step,
-                         PushToWhiteGains& gains);
+// Push-to-white: writes the start code into the white-balance bits (the others as `basis` says),
+// then, for each of the camera's seven measuring steps, calls `step` with the steps still to come
+// (6 down to 0) and pauses; then reads the measured red and blue gains. A gain whose read fails is
+// taken from the cache and the run is kNoResult. With kFresh a failed read or start write stops
+// before the steps (kNotStarted); otherwise the start write's result is not looked at, as the
+// camera may have started anyway (the panel).
+CommandRun PushToWhite(RegisterSlots& slots, Basis basis, const std::function<void(int)>& step,
+                       PushToWhiteGains& gains);
 
 // The bus-address search: probes the even addresses 0x00 to kLastProbeAddress in order, silently,
 // and returns the first that answers. Setting the bus address and reading the camera there is the

@@ -10,6 +10,7 @@
 #include "cli/session.h"
 #include "link/camera_link.h"
 #include "link/register_map.h"
+#include "link/trace.h"
 
 namespace brelin::ctl {
 namespace {
@@ -74,15 +75,25 @@ int Reset(Session& session, const ConfirmOptions& options) {
   return kExitOk;
 }
 
+std::string RegisterOf(int slot) {
+  return Hex2(kRegisterMap[static_cast<std::size_t>(slot)].register_address);
+}
+
 int BlemishStart(Session& session) {
   std::uint8_t byte = 0;
-  std::uint8_t failed = 0;
+  camera::CommandRun run = camera::CommandRun::kDone;
   {
     Session::Progress progress(session, "blemish correction", kBlemishRunMs);
-    failed = camera::StartBlemishCorrection(session.slots(), byte);
+    run = camera::StartBlemishCorrection(session.slots(), byte);
   }
-  if (failed != 0) {
-    session.Error("blemish start: the result was not read");
+  if (run == camera::CommandRun::kNotStarted) {
+    session.Error("blemish start: register " + RegisterOf(BlemishCommand) +
+                  " was not written; the correction was not started");
+    return kExitFailure;
+  }
+  if (run == camera::CommandRun::kNoResult) {
+    session.Error("blemish start: the result in register " + RegisterOf(BlemishCommand) +
+                  " was not read");
     return kExitFailure;
   }
   const camera::BlemishResult result = camera::DecodeBlemishResult(byte);
@@ -107,14 +118,21 @@ int BlemishClear(Session& session) {
 
 int PushToWhite(Session& session) {
   camera::PushToWhiteGains gains;
-  std::uint8_t failed = 0;
+  camera::CommandRun run = camera::CommandRun::kDone;
   {
     Session::Progress progress(session, "push-to-white", kPushToWhiteSteps * kPushToWhiteStepMs);
-    failed = camera::PushToWhite(
+    run = camera::PushToWhite(
         session.slots(), camera::Basis::kFresh, [](int) {}, gains);
   }
-  if (failed != 0) {
-    session.Error("push-to-white: the gains it found were not read");
+  if (run == camera::CommandRun::kNotStarted) {
+    session.Error("push-to-white: register " + RegisterOf(camera::Get(camera::Id::kWb).slot) +
+                  " was not read or written; the measurement was not started");
+    return kExitFailure;
+  }
+  if (run == camera::CommandRun::kNoResult) {
+    session.Error("push-to-white: the gains it found (registers " +
+                  RegisterOf(camera::kPushToWhiteGains.red) + " and " +
+                  RegisterOf(camera::kPushToWhiteGains.blue) + ") were not read");
     return kExitFailure;
   }
   const camera::Setting& red = camera::Get(camera::Id::kWbRed1);

@@ -36,8 +36,9 @@ MaintenanceGroup::MaintenanceGroup(DataExchange& panel) : panel_(panel) {
 
 void MaintenanceGroup::StartBlemishCorrection() {
   // The steps of camera::StartBlemishCorrection, with the pull between the start and the wait:
-  // what the fields show then is what the push after the result shows again.
-  // A failed start has been reported by the link; the camera may still have begun, so read.
+  // what the fields show then is what the push after the result shows again. Unlike the command
+  // line, the dialog goes on after a failed start: that has been reported by the link, and the
+  // camera may still have begun, so read.
   panel_.slots().WriteSlot(BlemishCommand, kBlemishStartCommand);
   // The push below must show every other field as it is now, typed texts included.
   panel_.Pull();

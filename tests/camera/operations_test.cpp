@@ -15,10 +15,12 @@
 namespace brelin::camera {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using testing::Fault;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using testing::Registers;
 using testing::RegisterWrite;
 using testing::Rig;
@@ -400,25 +402,26 @@ TEST(CommandTest, AFailedCommandHasNoPause) {
 TEST(CommandTest, BlemishStartWaitsFiveSecondsAndReadsTheResult) {
   Rig rig;
   std::uint8_t result = 0;
-  EXPECT_EQ(StartBlemishCorrection(rig.slots, result), 0);
+  EXPECT_EQ(StartBlemishCorrection(rig.slots, result), CommandRun::kDone);
   EXPECT_EQ(result, 0x30) << "the simulated camera's result";
   EXPECT_THAT(rig.Writes(), ElementsAre(RegisterWrite{0x81, 0x01}));
   EXPECT_THAT(rig.Reads(), ElementsAre(0x81));
   EXPECT_THAT(rig.pauses, ElementsAre(2, 100, 50, 5000, 50, 1, 50));
 }
 
-TEST(CommandTest, BlemishStartReadsAlsoAfterAFailedStart) {
+TEST(CommandTest, AFailedBlemishStartWaitsForNothingAndReadsNothing) {
   Rig rig({}, {Fault(SimFault::Call::kSend, 0x81)});
   std::uint8_t result = 0xEE;
-  EXPECT_EQ(StartBlemishCorrection(rig.slots, result), 0);
-  EXPECT_THAT(rig.Reads(), ElementsAre(0x81));
-  EXPECT_THAT(rig.pauses, ElementsAre(2, 5000, 50, 1, 50));
+  EXPECT_EQ(StartBlemishCorrection(rig.slots, result), CommandRun::kNotStarted);
+  EXPECT_EQ(result, 0xEE);
+  EXPECT_THAT(rig.Reads(), IsEmpty());
+  EXPECT_THAT(rig.pauses, Not(Contains(5000)));
 }
 
 TEST(CommandTest, AFailedBlemishReadLeavesTheResultAlone) {
   Rig rig({}, {Fault(SimFault::Call::kReceive, 0x81)});
   std::uint8_t result = 0xEE;
-  EXPECT_EQ(StartBlemishCorrection(rig.slots, result), 1);
+  EXPECT_EQ(StartBlemishCorrection(rig.slots, result), CommandRun::kNoResult);
   EXPECT_EQ(result, 0xEE);
 }
 
@@ -455,7 +458,7 @@ TEST(PushToWhiteTest, WritesTheStartCodeCountsDownSevenSecondsAndReadsTheFirstPa
   PushToWhiteGains gains;
   EXPECT_EQ(PushToWhite(
                 rig.slots, Basis::kFresh, [&](int n) { steps.push_back(n); }, gains),
-            0);
+            CommandRun::kDone);
   EXPECT_THAT(steps, ElementsAre(6, 5, 4, 3, 2, 1, 0));
   EXPECT_THAT(rig.Reads(), ElementsAre(0x04, 0x42, 0x43));
   EXPECT_THAT(rig.Writes(), ElementsAre(RegisterWrite{0x04, 0xFE}));
@@ -468,7 +471,7 @@ TEST(PushToWhiteTest, WritesTheStartCodeCountsDownSevenSecondsAndReadsTheFirstPa
 TEST(PushToWhiteTest, FromTheCacheItReadsOnlyTheGains) {
   Rig rig(Registers{{0x04, 0x00}});
   PushToWhiteGains gains;
-  EXPECT_EQ(PushToWhite(rig.slots, Basis::kCache, nullptr, gains), 0);
+  EXPECT_EQ(PushToWhite(rig.slots, Basis::kCache, nullptr, gains), CommandRun::kDone);
   EXPECT_THAT(rig.Writes(), ElementsAre(RegisterWrite{0x04, 0x7E})) << "cache 0x78";
   EXPECT_THAT(rig.Reads(), ElementsAre(0x42, 0x43));
 }
@@ -477,7 +480,7 @@ TEST(PushToWhiteTest, AFailedGainReadGivesTheLastKnownGain) {
   Rig rig({{0x43, 0x22}}, {Fault(SimFault::Call::kReceive, 0x42)});
   rig.cache.slots[RedGain1] = 0x5C;
   PushToWhiteGains gains;
-  EXPECT_EQ(PushToWhite(rig.slots, Basis::kCache, nullptr, gains), 1);
+  EXPECT_EQ(PushToWhite(rig.slots, Basis::kCache, nullptr, gains), CommandRun::kNoResult);
   EXPECT_EQ(gains.red, 0x5C);
   EXPECT_EQ(gains.blue, 0x22);
 }
@@ -488,9 +491,29 @@ TEST(PushToWhiteTest, AFailedFreshReadStartsNothing) {
   PushToWhiteGains gains;
   EXPECT_EQ(PushToWhite(
                 rig.slots, Basis::kFresh, [&](int) { ++steps; }, gains),
-            1);
+            CommandRun::kNotStarted);
   EXPECT_EQ(steps, 0);
   EXPECT_EQ(rig.DataBytesSent(), 0);
+}
+
+// The command line stops at a start write that failed; the panel (from its cache) measures anyway.
+TEST(PushToWhiteTest, AFailedStartWriteStopsOnlyAFreshRun) {
+  for (const Basis basis : {Basis::kFresh, Basis::kCache}) {
+    Rig rig({{0x42, 0x11}, {0x43, 0x22}}, {Fault(SimFault::Call::kSend, 0x04)});
+    int steps = 0;
+    PushToWhiteGains gains;
+    const CommandRun run = PushToWhite(
+        rig.slots, basis, [&](int) { ++steps; }, gains);
+    if (basis == Basis::kFresh) {
+      EXPECT_EQ(run, CommandRun::kNotStarted);
+      EXPECT_EQ(steps, 0);
+      EXPECT_THAT(rig.Reads(), ElementsAre(0x04));
+    } else {
+      EXPECT_EQ(run, CommandRun::kDone);
+      EXPECT_EQ(steps, 7);
+      EXPECT_EQ(gains.red, 0x11);
+    }
+  }
 }
 
 // ---- the address search ----

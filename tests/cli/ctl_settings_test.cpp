@@ -99,13 +99,37 @@ INSTANTIATE_TEST_SUITE_P(
                    .args = {"--json", "push-to-white"},
                    .env = {{"BRELIN_SIM_REGISTERS", "42=9c,43=5a"}},
                    .out = "{\n  \"wb-red-1\": \"0x9c\",\n  \"wb-blue-1\": \"0x5a\"\n}\n"},
-        OutputCase{.name = "BlemishStartWhoseStartFailedIsNoSuccess",
+        OutputCase{.name = "BlemishStartWhoseStartFailedStopsThere",
                    .args = {"blemish", "start"},
                    .env = {{"BRELIN_SIM_FAULTS", "sendsub:81=14x1"}},
                    .exit_status = 1,
-                   .out = "OK:0\n",
                    .err = "brelin-ctl: error: USB_I2C_NACK\n"
-                          "brelin-ctl: Is board connected to camera (on?)\n"}),
+                          "brelin-ctl: Is board connected to camera (on?)\n"
+                          "brelin-ctl: blemish start: register 81 was not written; the "
+                          "correction was not started\n"},
+        OutputCase{.name = "BlemishStartWhoseResultIsNotRead",
+                   .args = {"--json", "blemish", "start"},
+                   .env = {{"BRELIN_SIM_FAULTS", "receive:81=14"}},
+                   .exit_status = 1,
+                   .err = "brelin-ctl: error: USB_I2C_NACK\n"
+                          "brelin-ctl: Is board connected to camera (on?)\n"
+                          "brelin-ctl: blemish start: the result in register 81 was not read\n"},
+        OutputCase{.name = "PushToWhiteWhoseStartFailedStopsThere",
+                   .args = {"push-to-white"},
+                   .env = {{"BRELIN_SIM_FAULTS", "send:04=14"}},
+                   .exit_status = 1,
+                   .err = "brelin-ctl: error: USB_I2C_NACK\n"
+                          "brelin-ctl: Is board connected to camera (on?)\n"
+                          "brelin-ctl: push-to-white: register 04 was not read or written; the "
+                          "measurement was not started\n"},
+        OutputCase{.name = "PushToWhiteWhoseGainsAreNotRead",
+                   .args = {"push-to-white"},
+                   .env = {{"BRELIN_SIM_FAULTS", "receive:43=14"}},
+                   .exit_status = 1,
+                   .err = "brelin-ctl: error: USB_I2C_NACK\n"
+                          "brelin-ctl: Is board connected to camera (on?)\n"
+                          "brelin-ctl: push-to-white: the gains it found (registers 42 and 43) "
+                          "were not read\n"}),
     [](const ::testing::TestParamInfo<OutputCase>& info) { return info.param.name; });
 
 class SettingTraceTest : public ::testing::TestWithParam<TraceCase> {};
