@@ -39,7 +39,17 @@ int Scan(Session& session) {
     BusStatus record;
     record.report = 0;
     std::uint8_t byte = 0;
+    // Held like a register access: a probe between a panel's request and its receive would take
+    // the byte meant for the panel.
+    BusHold hold = link.HoldBus();
+    if (hold.status() != 0) {
+      record.report = 1;
+      link.ReportBusError(record, hold.status());
+      session.Error("scan: stopped at " + Hex2(candidate) + ", another program holds the bus");
+      return kExitFailure;
+    }
     const AdapterStatus status = link.ReceiveTransaction(record, candidate + 1u, byte);
+    hold.Release();
     if (status == 0) {
       found.push_back(static_cast<std::uint8_t>(candidate));
     } else if (NoBusAtAll(status)) {

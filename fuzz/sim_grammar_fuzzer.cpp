@@ -45,7 +45,7 @@ bool SameFault(const SimFault& a, const SimFault& b) {
 }
 
 std::string Canonical(const SimFault& fault) {
-  static const char* const kCalls[] = {"sendsub", "send", "receive"};
+  static const char* const kCalls[] = {"sendsub", "send", "receive", "lock"};
   std::string text = kCalls[static_cast<int>(fault.call)];
   if (fault.reg) text += ":" + Hex2(*fault.reg);
   text += "=" + std::to_string(fault.status);

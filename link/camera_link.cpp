@@ -132,7 +132,7 @@ std::uint8_t CameraLink::WriteCameraRegister(std::uint8_t target, std::uint8_t r
   const std::uint8_t address = WriteAddress();
   // From the request until the data byte is on the bus, no other program may address the camera:
   // its request would make our data byte land in its register.
-  BusHold hold(adapter_);
+  BusHold hold = HoldBus();
   if (!RequestUnderHold(hold, record, address, 0, target, reg)) return 1;
   Pause(kWriteRequestMs);
   record.failed = 0;
@@ -151,7 +151,7 @@ std::uint8_t CameraLink::ReadCameraRegister(std::uint8_t target, std::uint8_t re
   BusStatus record;
   record.report = 1;
   record.failed = 0;
-  BusHold hold(adapter_);
+  BusHold hold = HoldBus();
   if (!RequestUnderHold(hold, record, WriteAddress(), 1, target, reg)) return 1;
   Pause(kReadRequestMs);
   record.failed = 0;
@@ -171,7 +171,7 @@ bool CameraLink::ProbeAddress(std::uint8_t address) {
   record.failed = 0;
   // The pair is one register access: no other program's request may come between its halves. A
   // bus held by another too long counts, silently, as nobody answering at this address.
-  BusHold hold(adapter_);
+  BusHold hold = HoldBus();
   if (!RequestUnderHold(hold, record, address, 1, kTargetByte, kCameraAddressRegister)) {
     return false;
   }

@@ -94,8 +94,12 @@ class CameraLink {
   // A whole receiving transaction: IICInit, Receive, IICClose (no SetAddress).
   AdapterStatus ReceiveTransaction(BusStatus& record, std::uint32_t address, std::uint8_t& byte);
 
-  // For operations that make their own transactions (the address search's probe pairs).
-  BusHold HoldBus() { return BusHold(adapter_); }
+  // Holds the bus for one register access, one probe pair or one scan probe. Waiting for a bus
+  // another program holds is part of the camera operation, so the activity hook runs first.
+  BusHold HoldBus() {
+    if (on_activity_) on_activity_();
+    return BusHold(adapter_);
+  }
 
   std::uint8_t WriteAddress() const;
   std::uint8_t ReadAddress() const { return static_cast<std::uint8_t>(WriteAddress() + 1); }
@@ -104,7 +108,7 @@ class CameraLink {
     if (on_activity_) on_activity_();
     pause_(milliseconds);
   }
-  // Runs before every transaction and every pause: a window learns from it that a camera
+  // Runs before every bus hold, transaction and pause: a window learns from it that a camera
   // operation is under way (and not merely a rule that touches no camera).
   void SetActivityHook(std::function<void()> hook) { on_activity_ = std::move(hook); }
   void ShowMessage(const std::string& text) { sink_.ShowWarning(text); }

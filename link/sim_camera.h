@@ -41,6 +41,8 @@ class SimulatedCamera : public Adapter {
                      int length) override;
   AdapterStatus Receive(AdapterHandle handle, std::uint8_t* buffer, int flags, int length) override;
   void IICClose(AdapterHandle handle) override;
+  // Each process has a camera of its own: the hold fails only where a fault rule says so.
+  AdapterStatus LockBus() override { return Fault(SimFault::Call::kLock, std::nullopt); }
   std::string Describe() const override;
 
   // For tests: the register file as the camera holds it.

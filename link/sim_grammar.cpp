@@ -87,8 +87,14 @@ bool ParseFault(const std::string& rule, SimFault& fault, std::string& error) {
     fault.call = SimFault::Call::kSend;
   } else if (call == "receive") {
     fault.call = SimFault::Call::kReceive;
+  } else if (call == "lock") {
+    fault.call = SimFault::Call::kLock;
+    if (fault.reg) {
+      error = "rule '" + rule + "': lock takes no register";
+      return false;
+    }
   } else {
-    error = "rule '" + rule + "': the call must be sendsub, send or receive";
+    error = "rule '" + rule + "': the call must be sendsub, send, receive or lock";
     return false;
   }
   auto times = result.find('x');

@@ -13,7 +13,8 @@ namespace brelin {
 
 // One BRELIN_SIM_FAULTS rule: CALL[:RR]=STATUS[xN].
 struct SimFault {
-  enum class Call { kSendSub, kSend, kReceive };
+  // kLock: the bus hold a register access begins with (no register).
+  enum class Call { kSendSub, kSend, kReceive, kLock };
   Call call = Call::kSendSub;
   std::optional<std::uint8_t> reg;  // no register: every such call matches
   AdapterStatus status = 0;

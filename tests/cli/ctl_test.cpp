@@ -13,6 +13,7 @@
 namespace brelin::ctl::testing {
 namespace {
 
+using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -235,6 +236,20 @@ TEST(ScanTest, ReceivesOnceAtEveryReadAddressAndWritesNothing) {
     expected.insert(expected.end(), {init, receive, "close"});
   }
   EXPECT_THAT(run.trace, ElementsAreArray(expected));
+}
+
+// Each probe holds the bus as a register access does, so that it never comes between another
+// program's request and its receive; a bus held elsewhere stops the scan, saying so.
+TEST(ScanTest, EveryProbeHoldsTheBus) {
+  CtlRun run = RunCtl({"scan"}, {.env = {{"BRELIN_SIM_FAULTS", "lock=0x2,lock=6"}}});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "brelin-ctl: error bus is bussy or occupied\n"
+            "brelin-ctl: scan: stopped at 04, another program holds the bus\n");
+  EXPECT_THAT(run.trace, ElementsAre("init 01", "receive 01 -> 14 00", "close", "init 03",
+                                     "receive 03 -> 14 00", "close", "lock -> 6",
+                                     "message error bus is bussy or occupied"));
 }
 
 // The link's advice about the bus speaks in the name of the program that runs it.

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <optional>
 
 #include "link/register_map.h"
@@ -278,6 +279,26 @@ INSTANTIATE_TEST_SUITE_P(
                       .result = 1,
                       .expected = {"LockBus -> 6", "message error bus is bussy or occupied"}}),
     [](const ::testing::TestParamInfo<LockOrderCase>& info) { return info.param.name; });
+
+// A wait for a bus another program holds is camera time: the window must know before it begins.
+TEST(ActivityHookTest, RunsBeforeTheBusIsHeld) {
+  const std::vector<std::function<void(CameraLink&)>> accesses = {
+      [](CameraLink& link) { link.WriteCameraRegister(kTargetByte, 0x04, 0x3c); },
+      [](CameraLink& link) {
+        std::uint8_t out = 0;
+        link.ReadCameraRegister(kTargetByte, 0x04, out);
+      },
+      [](CameraLink& link) { link.ProbeAddress(0x70); },
+  };
+  for (const auto& access : accesses) {
+    Rig rig;
+    rig.adapter.log_locks = true;
+    rig.board.lock_statuses = {6};
+    rig.link.SetActivityHook([&rig] { rig.log.push_back("activity"); });
+    access(rig.link);
+    EXPECT_THAT(Only(rig.log, {"activity", "LockBus"}), ElementsAre("activity", "LockBus -> 6"));
+  }
+}
 
 struct AddressCase {
   std::uint8_t slot_value;

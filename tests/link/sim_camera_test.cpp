@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
         RegistersCase{.text = "1b=9c,zz=01", .valid = false, .overrides = {}}));
 
 std::string Show(const SimFault& fault) {
-  static const char* const kCalls[] = {"sendsub", "send", "receive"};
+  static const char* const kCalls[] = {"sendsub", "send", "receive", "lock"};
   std::string text = kCalls[static_cast<int>(fault.call)];
   if (fault.reg) text += ":" + Hex(*fault.reg);
   text += "=" + std::to_string(fault.status);
@@ -195,6 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultsCase{.text = "receive=14x0", .valid = true, .rules = {"receive=14x0"}},
                       FaultsCase{.text = "send:A=3x12", .valid = true, .rules = {"send:0a=3x12"}},
                       FaultsCase{.text = "", .valid = true, .rules = {}},
+                      FaultsCase{.text = "lock=6x2", .valid = true, .rules = {"lock=6x2"}},
+                      FaultsCase{.text = "lock:04=6", .valid = false, .rules = {}},
                       FaultsCase{.text = "recv=14", .valid = false, .rules = {}},
                       FaultsCase{.text = "send", .valid = false, .rules = {}},
                       FaultsCase{.text = "send=", .valid = false, .rules = {}},
@@ -516,7 +518,7 @@ TEST(SimulatedCameraTest, BlemishCommandReadsBackItsResult) {
 // ---- Injected faults ----
 
 struct FaultStep {
-  enum Kind { kSendSub, kSend, kReceive } kind;
+  enum Kind { kSendSub, kSend, kReceive, kLock } kind;
   std::uint8_t byte;  // the register of a request, the value of a send
   AdapterStatus status;
 };
@@ -549,6 +551,9 @@ TEST_P(SimFaultTest, MatchingCallsReturnTheRuleStatus) {
       case FaultStep::kReceive:
         status = ReceiveByte(sim, 0x71, byte);
         break;
+      case FaultStep::kLock:
+        status = sim.LockBus();
+        break;
     }
     EXPECT_EQ(status, step.status) << "step " << index;
     ++index;
@@ -558,44 +563,47 @@ TEST_P(SimFaultTest, MatchingCallsReturnTheRuleStatus) {
 using S = FaultStep;
 INSTANTIATE_TEST_SUITE_P(
     Rules, SimFaultTest,
-    ::testing::Values(FaultCase{.name = "ReceiveOfOneRegister",
-                                .rules = "receive:04=14",
-                                .steps = {{S::kSendSub, 0x04, 0},
-                                          {S::kReceive, 0, 14},
-                                          {S::kReceive, 0, 14},
-                                          {S::kSendSub, 0x05, 0},
-                                          {S::kReceive, 0, 0}}},
-                      FaultCase{.name = "RequestOnceOnly",
-                                .rules = "sendsub:1b=4x1",
-                                .steps = {{S::kSendSub, 0x1b, 4},
-                                          {S::kSendSub, 0x1b, 0},
-                                          {S::kSendSub, 0x1c, 0}}},
-                      FaultCase{.name = "EverySendNegative",
-                                .rules = "send=-1",
-                                .steps = {{S::kSendSub, 0x02, 0},
-                                          {S::kSend, 0x11, 0xFFFF},
-                                          {S::kSendSub, 0x03, 0},
-                                          {S::kSend, 0x11, 0xFFFF}}},
-                      FaultCase{.name = "ExhaustedRuleGivesWayToTheNext",
-                                .rules = "send:1b=3x2,send=5",
-                                .steps = {{S::kSendSub, 0x1b, 0},
-                                          {S::kSend, 0x01, 3},
-                                          {S::kSend, 0x01, 3},
-                                          {S::kSend, 0x01, 5},
-                                          {S::kSendSub, 0x04, 0},
-                                          {S::kSend, 0x01, 5}}},
-                      FaultCase{.name = "CountZeroNeverFails",
-                                .rules = "receive=14x0",
-                                .steps = {{S::kSendSub, 0x04, 0}, {S::kReceive, 0, 0}}},
-                      // Send and receive match the register of the last request the camera
-                      // accepted; a faulted request was not accepted.
-                      FaultCase{.name = "DataCallsMatchTheLastAcceptedRequest",
-                                .rules = "sendsub:05=4,send:04=12",
-                                .steps = {{S::kSendSub, 0x04, 0},
-                                          {S::kSendSub, 0x05, 4},
-                                          {S::kSend, 0x01, 12},
-                                          {S::kSendSub, 0x06, 0},
-                                          {S::kSend, 0x01, 0}}}),
+    ::testing::Values(
+        FaultCase{.name = "ReceiveOfOneRegister",
+                  .rules = "receive:04=14",
+                  .steps = {{S::kSendSub, 0x04, 0},
+                            {S::kReceive, 0, 14},
+                            {S::kReceive, 0, 14},
+                            {S::kSendSub, 0x05, 0},
+                            {S::kReceive, 0, 0}}},
+        FaultCase{
+            .name = "RequestOnceOnly",
+            .rules = "sendsub:1b=4x1",
+            .steps = {{S::kSendSub, 0x1b, 4}, {S::kSendSub, 0x1b, 0}, {S::kSendSub, 0x1c, 0}}},
+        FaultCase{.name = "EverySendNegative",
+                  .rules = "send=-1",
+                  .steps = {{S::kSendSub, 0x02, 0},
+                            {S::kSend, 0x11, 0xFFFF},
+                            {S::kSendSub, 0x03, 0},
+                            {S::kSend, 0x11, 0xFFFF}}},
+        FaultCase{.name = "ExhaustedRuleGivesWayToTheNext",
+                  .rules = "send:1b=3x2,send=5",
+                  .steps = {{S::kSendSub, 0x1b, 0},
+                            {S::kSend, 0x01, 3},
+                            {S::kSend, 0x01, 3},
+                            {S::kSend, 0x01, 5},
+                            {S::kSendSub, 0x04, 0},
+                            {S::kSend, 0x01, 5}}},
+        FaultCase{.name = "LockOnlyTheFirstTime",
+                  .rules = "lock=6x1",
+                  .steps = {{S::kLock, 0, 6}, {S::kLock, 0, 0}, {S::kSendSub, 0x04, 0}}},
+        FaultCase{.name = "CountZeroNeverFails",
+                  .rules = "receive=14x0",
+                  .steps = {{S::kSendSub, 0x04, 0}, {S::kReceive, 0, 0}}},
+        // Send and receive match the register of the last request the camera
+        // accepted; a faulted request was not accepted.
+        FaultCase{.name = "DataCallsMatchTheLastAcceptedRequest",
+                  .rules = "sendsub:05=4,send:04=12",
+                  .steps = {{S::kSendSub, 0x04, 0},
+                            {S::kSendSub, 0x05, 4},
+                            {S::kSend, 0x01, 12},
+                            {S::kSendSub, 0x06, 0},
+                            {S::kSend, 0x01, 0}}}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
 
 TEST(SimFaultTest, TheFaultedCallIsIgnoredByTheCamera) {
