@@ -42,3 +42,6 @@ endforeach()
 # Lintian overrides belong to the package only, not to a plain `cmake --install`. (file(COPY), not
 # file(INSTALL): CPack's DESTDIR would be put in front of the staged path once more.)
 file(COPY_FILE "${CPACK_BRELIN_LINTIAN_OVERRIDES}" "${root}/share/lintian/overrides/brelin-controller")
+# COPY_FILE keeps the source's mode, which a checkout made under umask 002 has as 0664.
+file(CHMOD "${root}/share/lintian/overrides/brelin-controller"
+     PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)

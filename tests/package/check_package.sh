@@ -202,6 +202,9 @@ case "$mode" in
     [ -z "$not_root" ] || fail "files not owned by root: $not_root"
     grep -q '^-rwxr-xr-x .* ./usr/bin/brelin-controller$' <<< "$contents" ||
       fail "the program is not installed with mode 0755"
+    # Whatever umask the checkout was made under: data files 0644, programs 0755.
+    odd_modes="$(awk '$1 ~ /^-/ && $1 != "-rw-r--r--" && $1 != "-rwxr-xr-x"' <<< "$contents")"
+    [ -z "$odd_modes" ] || fail "files with a mode other than 0644 or 0755: $odd_modes"
     # Stripped, and built hardened: immediate binding, a read-only GOT, fortified libc calls.
     sections="$(readelf -SW "$exe")"
     for section in .symtab .comment .debug_info; do
@@ -220,7 +223,7 @@ case "$mode" in
     build_deb
     # Everything lintian says, so that a new info or pedantic tag shows in the log; the verdict is
     # on errors and warnings.
-    lintian --pedantic --info --show-overrides "$deb" >&2 || true
+    lintian --pedantic --display-info --show-overrides "$deb" >&2 || true
     lintian --fail-on error,warning "$deb" > "$work/lintian.log" 2>&1 ||
       { cat "$work/lintian.log" >&2; fail "lintian finds errors or warnings"; }
     ;;
