@@ -136,11 +136,14 @@ void ProfileMenu::Load(const QString& path) {
     dialog_.link().ShowMessage(camera::DescribeApply(report, name));
   }
   if (report.outcome == ApplyOutcome::kReadFailed) return;
-  // This load's undo replaces the last one's.
+  // This load's undo replaces the last one's; a load that changed nothing leaves nothing to undo.
+  // (A refused file, a cancelled question or an unread camera was no load: the last undo stays.)
   if (report.writes > 0 || report.outcome == ApplyOutcome::kBusFailure) {
     undo_profile_ = camera::UndoProfile(report);
-    undo_->setVisible(true);
+  } else {
+    undo_profile_.reset();
   }
+  undo_->setVisible(undo_profile_.has_value());
   dialog_.RefreshFromCamera();
 }
 

@@ -156,6 +156,21 @@ TEST_F(ProfileMenuTest, UndoPutsBackTheLastLoadOnly) {
   EXPECT_THAT(panel.Writes(), ElementsAre(RegisterWrite{0x30, 0x8b, 0x1a}));
 }
 
+// "Undo load" is the last load's: after one that found the camera as the file has it, it would
+// otherwise put back an earlier load the user no longer has in mind.
+TEST_F(ProfileMenuTest, ALoadThatChangesNothingLeavesNothingToUndo) {
+  PanelHarness panel;
+  panel.Start();
+  Answer(panel, File("a.toml", "format = 1\n[settings]\nbrightness = 0x1a\n"));
+  Menu(panel).load_action()->trigger();
+  ASSERT_TRUE(Menu(panel).undo_action()->isVisible());
+  Menu(panel).load_action()->trigger();
+  EXPECT_FALSE(Menu(panel).undo_action()->isVisible());
+  panel.Clear();
+  Menu(panel).undo_action()->trigger();
+  EXPECT_THAT(panel.Writes(), ::testing::IsEmpty());
+}
+
 TEST_F(ProfileMenuTest, ABadFileIsNamedByLineAndKeyInABoxAndNothingIsSent) {
   PanelHarness panel;
   panel.Start();
