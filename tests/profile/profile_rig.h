@@ -13,6 +13,7 @@
 
 #include "link/adapter.h"
 #include "link/camera_link.h"
+#include "link/forwarding_adapter.h"
 #include "link/message_sink.h"
 #include "link/register_map.h"
 #include "link/sim_camera.h"
@@ -37,31 +38,21 @@ class RecordingSink : public MessageSink {
 
 // A camera whose registers in `stuck` take no write: the data byte is acknowledged and dropped,
 // as a register the camera does not implement behaves.
-class StuckRegisters : public Adapter {
+class StuckRegisters : public ForwardingAdapter {
  public:
   StuckRegisters(std::unique_ptr<Adapter> inner, std::set<std::uint8_t> stuck)
-      : inner_(std::move(inner)), stuck_(std::move(stuck)) {}
-  AdapterHandle IICInit(std::uint32_t a, std::uint32_t s, std::uint32_t t) override {
-    return inner_->IICInit(a, s, t);
-  }
-  void SetAddress(AdapterHandle h, std::uint32_t a) override { inner_->SetAddress(h, a); }
+      : ForwardingAdapter(std::move(inner)), stuck_(std::move(stuck)) {}
   AdapterStatus SendSub(AdapterHandle h, int n, int direction, const std::uint8_t* buffer,
                         int length, int flags) override {
     if (length >= 2) selected_ = buffer[1];
-    return inner_->SendSub(h, n, direction, buffer, length, flags);
+    return ForwardingAdapter::SendSub(h, n, direction, buffer, length, flags);
   }
   AdapterStatus Send(AdapterHandle h, const std::uint8_t* buffer, int flags, int length) override {
     if (stuck_.count(selected_) != 0) return 0;
-    return inner_->Send(h, buffer, flags, length);
+    return ForwardingAdapter::Send(h, buffer, flags, length);
   }
-  AdapterStatus Receive(AdapterHandle h, std::uint8_t* buffer, int flags, int length) override {
-    return inner_->Receive(h, buffer, flags, length);
-  }
-  void IICClose(AdapterHandle h) override { inner_->IICClose(h); }
-  std::string Describe() const override { return inner_->Describe(); }
 
  private:
-  std::unique_ptr<Adapter> inner_;
   std::set<std::uint8_t> stuck_;
   std::uint8_t selected_ = 0;
 };
