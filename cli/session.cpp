@@ -47,7 +47,8 @@ class StderrSink : public MessageSink {
     err_ << kProgramName << ": " << text << std::endl;
   }
 
-  // Only an answer of OK goes ahead; Enter alone, end of input or anything else is Cancel.
+  // Only an answer of OK (ok, o, y or yes, in any case) goes ahead; Enter alone, end of input or
+  // anything else is Cancel.
   bool Confirm(const std::string& text) override {
     err_ << text << "\n[OK/Cancel] " << std::flush;
     std::string answer;
@@ -132,8 +133,7 @@ void Session::Open() {
     backend = MakeI2cDevAdapter(device);
   }
 
-  const std::string trace_path =
-      options_.trace.empty() ? Environment(kTraceVariable) : options_.trace;
+  const std::string trace_path = options_.trace ? *options_.trace : Environment(kTraceVariable);
   if (!trace_path.empty()) {
     trace_ = std::make_shared<BusTrace>(trace_path);
     if (!trace_->is_open()) trace_.reset();

@@ -33,7 +33,7 @@ struct GlobalOptions {
   std::string device;  // PATH, sim or auto; unset: BRELIN_I2C_DEVICE, else auto
   bool device_given = false;
   std::string address = "70";
-  std::string trace;  // unset: BRELIN_I2C_TRACE
+  std::optional<std::string> trace;  // unset: BRELIN_I2C_TRACE; empty: no trace
   bool json = false;
   bool quiet = false;
 };

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "link/hex_byte.h"
 #include "link/sim_grammar.h"
-#include "link/trace.h"
 
 namespace {
 

@@ -10,11 +10,6 @@
 #include "link/program_name.h"
 
 namespace brelin {
-std::string Hex2(unsigned value) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  return {kDigits[(value >> 4) & 0x0F], kDigits[value & 0x0F]};
-}
-
 namespace {
 
 std::string StatusText(AdapterStatus status) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "link/adapter.h"
+#include "link/hex_byte.h"
 #include "link/message_sink.h"
 #include "link/pause.h"
 
@@ -32,9 +33,6 @@ struct BusRecord {
 //   close | lock -> S (a bus lock that could not be had; a lock that was had is not traced)
 // with hex bytes and the status as a signed decimal number.
 std::string TraceLine(const BusRecord& record);
-
-// A byte as the trace writes it: two lower-case hex digits ("0a"); higher bits are ignored.
-std::string Hex2(unsigned value);
 
 // What the trace hands to a function instead of a file: every line, and with the lines of
 // adapter calls their record, so that readers need not take the text apart again.

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -120,6 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
                    .env = {{"BRELIN_SIM_ADDRESS", ""}},
                    .exit_status = 0,
                    .out = "{\n  \"bus\": \"simulated camera\",\n  \"addresses\": []\n}\n"},
+        OutputCase{.name = "BlemishClearJson",
+                   .args = {"--json", "blemish", "clear"},
+                   .out = "{\n  \"cleared\": true\n}\n"},
         OutputCase{.name = "DumpTable",
                    .args = {"dump"},
                    .env = {{"BRELIN_SIM_REGISTERS", "01=7e,ff=14,8b=9a"}},
@@ -272,6 +276,26 @@ TEST(ScanTest, StopsWhereThereIsNoBusAtAll) {
             "brelin-ctl: error USB_DEVICE_NOT_FOUND\n"
             "brelin-ctl: scan: stopped at 00, the bus cannot be used\n");
   EXPECT_EQ(AdapterCalls(run.trace).size(), 3u);
+}
+
+// --trace names the trace file over BRELIN_I2C_TRACE; an empty name keeps no trace at all.
+TEST(TraceOptionTest, TheOptionWinsOverTheVariable) {
+  const std::string path = ::testing::TempDir() + "brelin-ctl-option-trace";
+  std::remove(path.c_str());
+  CtlRun run = RunCtl({"--trace", path, "read", "8b"});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_THAT(run.trace, IsEmpty()) << "the variable's file";
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  EXPECT_THAT(AdapterCalls(Lines(text.str())),
+              ElementsAre("init 70", "setaddress 70", "sendsub 70 1 31 8b -> 0", "close", "init 71",
+                          "receive 71 -> 0 10", "close"));
+  std::remove(path.c_str());
+
+  CtlRun untraced = RunCtl({"--trace", "", "read", "8b"});
+  EXPECT_EQ(untraced.exit_status, 0) << untraced.err;
+  EXPECT_THAT(untraced.trace, IsEmpty());
 }
 
 // ---- A bus that fails midway
