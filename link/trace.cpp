@@ -1,7 +1,9 @@
 // The bus trace file and the decorators that feed it.
 #include "link/trace.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -134,6 +136,65 @@ std::string TraceLine(const BusRecord& record) {
       return "lock -> " + StatusText(record.status);
   }
   return {};
+}
+
+std::optional<BusRecord> ParseTraceLine(const std::string& line) {
+  std::vector<std::string> words;
+  for (std::size_t start = 0; start <= line.size();) {
+    const std::size_t end = std::min(line.find(' ', start), line.size());
+    words.push_back(line.substr(start, end - start));
+    start = end + 1;
+  }
+  auto byte = [](const std::string& word, std::uint8_t& out) {
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value, 16);
+    if (error != std::errc() || end != word.data() + word.size() || value > 0xFF) return false;
+    out = static_cast<std::uint8_t>(value);
+    return true;
+  };
+  auto status = [](const std::string& word, AdapterStatus& out) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (error != std::errc() || end != word.data() + word.size()) return false;
+    out = static_cast<AdapterStatus>(value);
+    return true;
+  };
+  BusRecord record;
+  const std::string& call = words[0];
+  const std::size_t n = words.size();
+  bool ok = false;
+  if (call == "init" || call == "setaddress") {
+    record.call = call == "init" ? BusRecord::Call::kInit : BusRecord::Call::kSetAddress;
+    ok = n == 2 && byte(words[1], record.address);
+  } else if (call == "sendsub" && n >= 5 && n <= 7 && words[n - 2] == "->") {
+    record.call = BusRecord::Call::kSendSub;
+    ok = byte(words[1], record.address) && status(words[n - 1], record.status) &&
+         (words[2] == "0" || words[2] == "1");
+    record.direction = words[2] == "1" ? 1 : 0;
+    for (std::size_t i = 3; ok && i < n - 2; ++i) {
+      record.bytes.push_back(0);
+      ok = byte(words[i], record.bytes.back());
+    }
+  } else if (call == "send" && n == 5 && words[3] == "->") {
+    record.call = BusRecord::Call::kSend;
+    record.bytes.push_back(0);
+    ok = byte(words[1], record.address) && byte(words[2], record.bytes[0]) &&
+         status(words[4], record.status);
+  } else if (call == "receive" && n == 5 && words[2] == "->") {
+    record.call = BusRecord::Call::kReceive;
+    record.bytes.push_back(0);
+    ok = byte(words[1], record.address) && status(words[3], record.status) &&
+         byte(words[4], record.bytes[0]);
+  } else if (call == "close") {
+    record.call = BusRecord::Call::kClose;
+    ok = n == 1;
+  } else if (call == "lock" && n == 3 && words[1] == "->") {
+    record.call = BusRecord::Call::kLock;
+    ok = status(words[2], record.status);
+  }
+  // Only the text the trace itself writes: "0A", "+5" or a stray blank are no trace line.
+  if (!ok || TraceLine(record) != line) return std::nullopt;
+  return record;
 }
 
 BusTrace::BusTrace(const std::string& path) {

@@ -34,6 +34,10 @@ struct BusRecord {
 // with hex bytes and the status as a signed decimal number.
 std::string TraceLine(const BusRecord& record);
 
+// The record of an adapter call's trace line, for readers of a trace file another process wrote;
+// nothing for any other line (pauses, messages) or for text TraceLine would not write.
+std::optional<BusRecord> ParseTraceLine(const std::string& line);
+
 // What the trace hands to a function instead of a file: every line, and with the lines of
 // adapter calls their record, so that readers need not take the text apart again.
 struct TraceEvent {

@@ -3,14 +3,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "link/trace.h"
 #include "tests/cli/ctl_runner.h"
 
 namespace brelin::ctl::testing {
@@ -27,15 +28,16 @@ using Write = std::pair<unsigned, unsigned>;  // register, byte
 // The register writes the camera accepted, in order.
 std::vector<Write> Writes(const std::vector<std::string>& trace) {
   std::vector<Write> writes;
-  unsigned address = 0, direction = 0, target = 0, reg = 0, status = 0, value = 0;
-  bool requested = false;
+  bool requested = false;  // a write request the camera accepted, for register `reg`
+  unsigned reg = 0;
   for (const std::string& line : trace) {
-    if (std::sscanf(line.c_str(), "sendsub %x %u %x %x -> %u", &address, &direction, &target, &reg,
-                    &status) == 5) {
-      requested = direction == 0 && status == 0;
-    } else if (requested &&
-               std::sscanf(line.c_str(), "send %x %x -> %u", &address, &value, &status) == 3) {
-      if (status == 0) writes.emplace_back(reg, value);
+    const std::optional<BusRecord> record = ParseTraceLine(line);
+    if (!record) continue;
+    if (record->call == BusRecord::Call::kSendSub) {
+      requested = record->direction == 0 && record->status == 0 && record->bytes.size() == 2;
+      if (requested) reg = record->bytes[1];
+    } else if (record->call == BusRecord::Call::kSend && requested) {
+      if (record->status == 0) writes.emplace_back(reg, record->bytes[0]);
       requested = false;
     }
   }

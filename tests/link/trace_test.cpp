@@ -215,8 +215,10 @@ TEST(TraceRecordTest, EveryAdapterCallLineComesWithItsRecord) {
     if (event.bus) {
       bus.push_back(*event.bus);
       EXPECT_EQ(event.line, TraceLine(*event.bus));
+      EXPECT_EQ(ParseTraceLine(event.line), event.bus) << "a reader of the file gets the same";
     } else {
       others.push_back(event.line);
+      EXPECT_EQ(ParseTraceLine(event.line), std::nullopt) << event.line;
     }
   }
   const std::vector<BusRecord> expected = {
@@ -232,6 +234,24 @@ TEST(TraceRecordTest, EveryAdapterCallLineComesWithItsRecord) {
       others,
       ElementsAre("pause 50", "message  error: no (correct)connection PC to USB-I2C board",
                   "message  Check if board is connected to PC and/or verify driver", "pause 1"));
+}
+
+// A reader of another process's trace file takes the records from exactly the text the trace
+// writes, and from nothing else.
+TEST(ParseTraceLineTest, ReadsBackEveryCallAndRefusesAnythingElse) {
+  using Call = BusRecord::Call;
+  EXPECT_EQ(ParseTraceLine("send 70 3c -> 14"),
+            (BusRecord{.call = Call::kSend, .address = 0x70, .bytes = {0x3c}, .status = 14}));
+  EXPECT_EQ(ParseTraceLine("lock -> 6"), (BusRecord{.call = Call::kLock, .status = 6}));
+  EXPECT_EQ(ParseTraceLine("sendsub 72 0 30 -> 0"),
+            (BusRecord{.call = Call::kSendSub, .address = 0x72, .bytes = {0x30}}));
+  for (const char* line :
+       {"", "pause 50", "message error bus is bussy or occupied", "confirm text -> ok", "init 7",
+        "init 0x70", "init 70 ", "send 70 3C -> 0", "send 70 3c -> +0", "send 70 3c -> 65535",
+        "sendsub 70 2 30 04 -> 0", "sendsub 70 1 30 04 05 -> 0", "receive 71 -> 0", "close 70",
+        "lock -> "}) {
+    EXPECT_EQ(ParseTraceLine(line), std::nullopt) << "'" << line << "'";
+  }
 }
 
 // Looks at the trace file at the moment the box is up, and when it is answered.
