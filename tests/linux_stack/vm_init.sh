@@ -337,6 +337,31 @@ check_ctl() {
     done
     return
   fi
+  # Its failures as a script meets them: nobody at the address is told as on sim, with status 1.
+  run_both_with "$ctl" ctl_nack -a 3a read 8b
+  same_on_both ctl_nack || return
+  if [ "$(cat /tmp/ctl_nack.usb.rc)" != 1 ] ||
+    ! cmp -s /tmp/ctl_nack.sim.err /tmp/ctl_nack.usb.err ||
+    ! grep -q '^brelin-ctl: error: USB_I2C_NACK$' /tmp/ctl_nack.usb.err ||
+    ! grep -q '^brelin-ctl: read: register 8b was not read$' /tmp/ctl_nack.usb.err; then
+    fail ctl "a read at an address nobody answers did not fail with the NACK messages"
+    show /tmp/ctl_nack.usb.err
+    show /tmp/ctl_nack.sim.err
+    return
+  fi
+  # A user who may not open the bus gets status 7, the hint to join the group i2c, and exit 1.
+  node=/dev/$(usb_bus)
+  chown root:root "$node"
+  chmod 0600 "$node"
+  su -p -s /bin/sh camuser -c "env -u BRELIN_I2C_DEVICE $ctl -a $camera info" \
+    > /tmp/ctl_perm.out 2> /tmp/ctl_perm.err
+  perm=$?
+  if [ "$perm" != 1 ] || ! grep -q '^brelin-ctl: init error$' /tmp/ctl_perm.err ||
+    ! grep -q 'add yourself to the i2c group' /tmp/ctl_perm.err; then
+    fail ctl "a user without access to the bus did not get status 7 and the group hint (exit $perm)"
+    show /tmp/ctl_perm.err
+    return
+  fi
   pass ctl
 }
 
