@@ -5,6 +5,7 @@
 #include <QSlider>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bus_steps.h"
@@ -47,35 +48,65 @@ std::ostream& operator<<(std::ostream& out, const SwitchingStates& s) {
   return out << "{sliders " << s.sliders_shown << " fields " << s.fields_enabled << "}";
 }
 
-TEST(SharpnessGroup, DisableWritesThreeAndClearingWritesZeroWhateverTheRegisterHeld) {
-  struct Case {
-    const char* registers;
-    bool checked_at_start;
-    std::uint8_t first, second;
-  };
-  const Case cases[] = {
-      {"7b=d0", false, 0x03, 0x00},
-      {"7b=d3", true, 0x00, 0x03},
-      {"7b=ff", true, 0x00, 0x03},
-      {"7b=fd", false, 0x03, 0x00},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.registers);
-    PanelHarness panel(c.registers);
-    panel.Start();
-    ASSERT_EQ(panel.Checked(kSharpnessDisableBox), c.checked_at_start);
-    panel.Clear();
-    panel.Click(kSharpnessDisableBox);
-    EXPECT_EQ(panel.Checked(kSharpnessDisableBox), !c.checked_at_start);
-    EXPECT_EQ(LevelStatesOf(panel), (LevelStates{c.checked_at_start, c.checked_at_start}));
-    EXPECT_EQ(panel.Writes(), std::vector<RegisterWrite>{W(0x7B, c.first)});
-    panel.Clear();
-    panel.Click(kSharpnessDisableBox);
-    EXPECT_EQ(panel.Checked(kSharpnessDisableBox), c.checked_at_start);
-    EXPECT_EQ(LevelStatesOf(panel), (LevelStates{!c.checked_at_start, !c.checked_at_start}));
-    EXPECT_EQ(panel.Writes(), std::vector<RegisterWrite>{W(0x7B, c.second)});
-  }
+// A register state the dialog starts from before the camera changes under it.
+struct RefreshStart {
+  const char* name;
+  const char* registers;
+};
+
+struct DisableClickCase {
+  const char* name;
+  const char* registers;
+  bool checked_at_start;
+  std::uint8_t first, second;
+};
+
+class SharpnessGroupDisableClick : public ::testing::TestWithParam<DisableClickCase> {};
+
+TEST_P(SharpnessGroupDisableClick, DisableWritesThreeAndClearingWritesZeroWhateverTheRegisterHeld) {
+  const DisableClickCase& c = GetParam();
+  PanelHarness panel(c.registers);
+  panel.Start();
+  ASSERT_EQ(panel.Checked(kSharpnessDisableBox), c.checked_at_start);
+  panel.Clear();
+  panel.Click(kSharpnessDisableBox);
+  EXPECT_EQ(panel.Checked(kSharpnessDisableBox), !c.checked_at_start);
+  EXPECT_EQ(LevelStatesOf(panel), (LevelStates{c.checked_at_start, c.checked_at_start}));
+  EXPECT_EQ(panel.Writes(), std::vector<RegisterWrite>{W(0x7B, c.first)});
+  panel.Clear();
+  panel.Click(kSharpnessDisableBox);
+  EXPECT_EQ(panel.Checked(kSharpnessDisableBox), c.checked_at_start);
+  EXPECT_EQ(LevelStatesOf(panel), (LevelStates{!c.checked_at_start, !c.checked_at_start}));
+  EXPECT_EQ(panel.Writes(), std::vector<RegisterWrite>{W(0x7B, c.second)});
 }
+
+const DisableClickCase kDisableClickCases[] = {
+    {.name = "HighBitsWithBothLowBitsClear",
+     .registers = "7b=d0",
+     .checked_at_start = false,
+     .first = 0x03,
+     .second = 0x00},
+    {.name = "HighBitsWithBothLowBitsSet",
+     .registers = "7b=d3",
+     .checked_at_start = true,
+     .first = 0x00,
+     .second = 0x03},
+    {.name = "AllBitsSet",
+     .registers = "7b=ff",
+     .checked_at_start = true,
+     .first = 0x00,
+     .second = 0x03},
+    {.name = "AllBitsButBit1Set",
+     .registers = "7b=fd",
+     .checked_at_start = false,
+     .first = 0x03,
+     .second = 0x00},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SharpnessGroupDisableClick, ::testing::ValuesIn(kDisableClickCases),
+                         [](const ::testing::TestParamInfo<DisableClickCase>& info) {
+                           return info.param.name;
+                         });
 
 TEST(SharpnessGroup, DisableStaysCheckedThroughAPushOfAnotherControl) {
   PanelHarness panel;  // day/night automatic: the threshold fields take input
@@ -88,28 +119,38 @@ TEST(SharpnessGroup, DisableStaysCheckedThroughAPushOfAnotherControl) {
   EXPECT_EQ(LevelStatesOf(panel), (LevelStates{false, false}));
 }
 
-TEST(SharpnessGroup, TheLevelGoesToBothLevelRegisters) {
-  struct Case {
-    const char* keys;
-    const char* shown;
-    std::uint8_t value;
-  };
-  const Case cases[] = {{"2a", "1f", 0x1F},
-                        {"0c", "0c", 0x0C},
-                        {"1F", "1F", 0x1F},
-                        {"ff", "1f", 0x1F},
-                        {"00", "00", 0x00}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.keys);
-    PanelHarness panel;
-    panel.Start();
-    panel.Clear();
-    panel.Retype(kSharpnessField, c.keys);
-    EXPECT_EQ(panel.Text(kSharpnessField), c.shown);
-    EXPECT_EQ(panel.Position(kSharpnessSlider), c.value);
-    EXPECT_EQ(panel.Writes(), (std::vector<RegisterWrite>{W(0x7C, c.value), W(0x7E, c.value)}));
-  }
+struct LevelCase {
+  const char* name;
+  const char* keys;
+  const char* shown;
+  std::uint8_t value;
+};
+
+class SharpnessGroupLevel : public ::testing::TestWithParam<LevelCase> {};
+
+TEST_P(SharpnessGroupLevel, TheLevelGoesToBothLevelRegisters) {
+  const LevelCase& c = GetParam();
+  PanelHarness panel;
+  panel.Start();
+  panel.Clear();
+  panel.Retype(kSharpnessField, c.keys);
+  EXPECT_EQ(panel.Text(kSharpnessField), c.shown);
+  EXPECT_EQ(panel.Position(kSharpnessSlider), c.value);
+  EXPECT_EQ(panel.Writes(), (std::vector<RegisterWrite>{W(0x7C, c.value), W(0x7E, c.value)}));
 }
+
+const LevelCase kLevelCases[] = {
+    {.name = "AboveTheMaximumClamped", .keys = "2a", .shown = "1f", .value = 0x1F},
+    {.name = "InRange", .keys = "0c", .shown = "0c", .value = 0x0C},
+    {.name = "UppercaseMaximumKeptAsTyped", .keys = "1F", .shown = "1F", .value = 0x1F},
+    {.name = "FfClamped", .keys = "ff", .shown = "1f", .value = 0x1F},
+    {.name = "Zero", .keys = "00", .shown = "00", .value = 0x00},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SharpnessGroupLevel, ::testing::ValuesIn(kLevelCases),
+                         [](const ::testing::TestParamInfo<LevelCase>& info) {
+                           return info.param.name;
+                         });
 
 TEST(SharpnessGroup, ReleasingTheLevelSliderWritesBothRegisters) {
   PanelHarness panel;
@@ -131,32 +172,76 @@ TEST(SharpnessGroup, TheSecondLevelRegisterIsWrittenAfterTheFirstFailed) {
   EXPECT_EQ(panel.Cached(SharpnessLevelB), 0x0C);
 }
 
-TEST(DayNightGroup, ClosingTheModeListWritesTheItemsCode) {
-  struct Case {
-    const char* registers;
-    int item;  // -1: the list closes without a new choice
-    std::uint8_t written;
-    SwitchingStates states;
-  };
-  const Case cases[] = {
-      {"60=03", 0, 0x00, kFixedMode},  {"60=03", 1, 0x02, kFixedMode},
-      {"60=03", 2, 0x01, kFixedMode},  {"60=01", 3, 0x03, kSwitching},
-      {"60=10", 3, 0x03, kSwitching},  {"60=01", -1, 0x01, kFixedMode},
-      {"60=03", -1, 0x03, kSwitching}, {"60=00", -1, 0x00, kFixedMode},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.registers) + " item " + std::to_string(c.item));
-    PanelHarness panel(c.registers);
-    panel.Start();
-    panel.Clear();
-    panel.CloseList(kDayNightCombo, c.item);
-    EXPECT_EQ(panel.Writes(), std::vector<RegisterWrite>{W(0x60, c.written)});
-    EXPECT_EQ(SwitchingStatesOf(panel), c.states);
-    // The brightness controls never depend on the mode.
-    EXPECT_TRUE(panel.Shown(kBrightnessSlider));
-    EXPECT_TRUE(panel.Enabled(kBrightnessField));
-  }
+struct ModeListCase {
+  const char* name;
+  const char* registers;
+  int item;  // -1: the list closes without a new choice
+  std::uint8_t written;
+  SwitchingStates states;
+};
+
+class DayNightGroupModeList : public ::testing::TestWithParam<ModeListCase> {};
+
+TEST_P(DayNightGroupModeList, ClosingTheModeListWritesTheItemsCode) {
+  const ModeListCase& c = GetParam();
+  PanelHarness panel(c.registers);
+  panel.Start();
+  panel.Clear();
+  panel.CloseList(kDayNightCombo, c.item);
+  EXPECT_EQ(panel.Writes(), std::vector<RegisterWrite>{W(0x60, c.written)});
+  EXPECT_EQ(SwitchingStatesOf(panel), c.states);
+  // The brightness controls never depend on the mode.
+  EXPECT_TRUE(panel.Shown(kBrightnessSlider));
+  EXPECT_TRUE(panel.Enabled(kBrightnessField));
 }
+
+const ModeListCase kModeListCases[] = {
+    {.name = "Item0FromSwitching",
+     .registers = "60=03",
+     .item = 0,
+     .written = 0x00,
+     .states = kFixedMode},
+    {.name = "Item1FromSwitching",
+     .registers = "60=03",
+     .item = 1,
+     .written = 0x02,
+     .states = kFixedMode},
+    {.name = "Item2FromSwitching",
+     .registers = "60=03",
+     .item = 2,
+     .written = 0x01,
+     .states = kFixedMode},
+    {.name = "Item3FromItem2",
+     .registers = "60=01",
+     .item = 3,
+     .written = 0x03,
+     .states = kSwitching},
+    {.name = "Item3FromACodeWithoutItem",
+     .registers = "60=10",
+     .item = 3,
+     .written = 0x03,
+     .states = kSwitching},
+    {.name = "NoChoiceOnItem2WritesItsCode",
+     .registers = "60=01",
+     .item = -1,
+     .written = 0x01,
+     .states = kFixedMode},
+    {.name = "NoChoiceOnItem3WritesItsCode",
+     .registers = "60=03",
+     .item = -1,
+     .written = 0x03,
+     .states = kSwitching},
+    {.name = "NoChoiceOnItem0WritesItsCode",
+     .registers = "60=00",
+     .item = -1,
+     .written = 0x00,
+     .states = kFixedMode},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, DayNightGroupModeList, ::testing::ValuesIn(kModeListCases),
+                         [](const ::testing::TestParamInfo<ModeListCase>& info) {
+                           return info.param.name;
+                         });
 
 TEST(DayNightGroup, AKeyOnTheClosedListWritesNothing) {
   PanelHarness panel("60=01");  // Color
@@ -168,241 +253,477 @@ TEST(DayNightGroup, AKeyOnTheClosedListWritesNothing) {
   EXPECT_EQ(SwitchingStatesOf(panel), kFixedMode);
 }
 
-TEST(DayNightGroup, EachFieldReadsItsRegisterAgainAndWritesOnlyItsOwnBits) {
-  struct Case {
-    const char* registers;
-    int changed_reg;  // the camera changes this register after the start, or -1
-    std::uint8_t changed_value;
-    int field;
-    const char* keys;
-    Steps steps;
-    const char* shown;
-    int slider;
-    int position;
-  };
-  const Case cases[] = {
-      {"", -1, 0, kD2nLevelField, "5f", {"read 62", "write 62=62"}, "62", kD2nLevelSlider, 98},
-      {"", -1, 0, kD2nLevelField, "91", {"read 62", "write 62=90"}, "90", kD2nLevelSlider, 144},
-      {"", -1, 0, kD2nLevelField, "7A", {"read 62", "write 62=7a"}, "7A", kD2nLevelSlider, 0x7A},
-      {"", -1, 0, kN2dLevelField, "70", {"read 63", "write 63=70"}, "70", kN2dLevelSlider, 0x70},
-      {"", -1, 0, kN2dLevelField, "00", {"read 63", "write 63=62"}, "62", kN2dLevelSlider, 98},
-      {"", -1, 0, kBrightnessField, "2f", {"read 8b", "write 8b=1f"}, "1f", kBrightnessSlider, 31},
-      {"", -1, 0, kBrightnessField, "0d", {"read 8b", "write 8b=0d"}, "0d", kBrightnessSlider, 13},
-      {"64=55", -1, 0, kD2nDelayField, "a", {"read 64", "write 64=5a"}, "a", kD2nDelaySlider, 10},
-      {"64=5a", -1, 0, kN2dDelayField, "3", {"read 64", "write 64=3a"}, "3", kN2dDelaySlider, 3},
-      // The other nibble is the camera's present one, not the one of the last refresh.
-      {"64=55",
-       0x64,
-       0xC1,
-       kD2nDelayField,
-       "7",
-       {"read 64", "write 64=c7"},
-       "7",
-       kD2nDelaySlider,
-       7},
-      {"64=55",
-       0x64,
-       0xC1,
-       kN2dDelayField,
-       "E",
-       {"read 64", "write 64=e1"},
-       "E",
-       kN2dDelaySlider,
-       14},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.field) + " " + c.keys + " " + c.registers);
-    PanelHarness panel(c.registers);
-    panel.Start();
-    if (c.changed_reg >= 0) {
-      panel.camera().SetRegister(static_cast<std::uint8_t>(c.changed_reg), c.changed_value);
-    }
-    ASSERT_TRUE(panel.Enabled(c.field)) << "a disabled field takes no keys";
-    panel.ClearField(c.field);
-    panel.Clear();
-    panel.Type(c.field, c.keys);
-    EXPECT_EQ(BusSteps(panel.events()), c.steps);
-    EXPECT_EQ(panel.Text(c.field), c.shown);
-    EXPECT_EQ(panel.Position(c.slider), c.position);
-  }
-}
+struct FieldWriteCase {
+  const char* name;
+  const char* registers;
+  int changed_reg;  // the camera changes this register after the start, or -1
+  std::uint8_t changed_value;
+  int field;
+  const char* keys;
+  Steps steps;
+  const char* shown;
+  int slider;
+  int position;
+};
 
-TEST(DayNightGroup, ReleasingADelaySliderWritesItsNibbleAsOneDigit) {
-  struct Case {
-    int slider, position, field;
-    const char* shown;
-    const char* written;
-  };
-  const Case cases[] = {{kD2nDelaySlider, 12, kD2nDelayField, "c", "write 64=5c"},
-                        {kN2dDelaySlider, 9, kN2dDelayField, "9", "write 64=95"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.slider);
-    PanelHarness panel("64=55");
-    panel.Start();
-    panel.Clear();
-    panel.DragSlider(c.slider, c.position);
-    EXPECT_EQ(panel.Text(c.field), c.shown);
-    EXPECT_EQ(BusSteps(panel.events()), (Steps{"read 64", c.written}));
-  }
-}
+class DayNightGroupFieldWrite : public ::testing::TestWithParam<FieldWriteCase> {};
 
-TEST(DayNightGroup, AnIncompleteOrNonHexEntryTouchesNeitherCameraNorText) {
-  struct Case {
-    int field;
-    const char* keys;
-  };
-  const Case cases[] = {{kD2nDelayField, "g"},  {kN2dDelayField, " "},  {kD2nLevelField, "5"},
-                        {kD2nLevelField, "5x"}, {kN2dLevelField, "g0"}, {kBrightnessField, "1"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.field) + " '" + c.keys + "'");
-    PanelHarness panel;
-    panel.Start();
-    ASSERT_TRUE(panel.Enabled(c.field)) << "a disabled field takes no keys";
-    panel.ClearField(c.field);
-    panel.Clear();
-    panel.Type(c.field, c.keys);
-    EXPECT_TRUE(BusSteps(panel.events()).empty());
-    EXPECT_EQ(panel.Text(c.field), c.keys);
-  }
-}
-
-TEST(DayNightGroup, AFailedReadTakesTheKeptBitsFromTheLastKnownByteAndStillWrites) {
-  struct Case {
-    const char* registers;
-    const char* faults;  // the map's read at the start fails, then the field's (after its request)
-    int field;
-    const char* keys;
-    Steps steps;
-    int slot;
-    std::uint8_t cached;
-  };
-  const Case cases[] = {
-      // The start's read fails too, so the cache holds the map's default 0x55.
-      {"64=a7",
-       "receive:64=14x2",
-       kN2dDelayField,
-       "3",
-       {"read 64", "write 64=35"},
-       DayNightDelays,
-       0x35},
-      {"64=a7",
-       "receive:64=14x2",
-       kD2nDelayField,
-       "c",
-       {"read 64", "write 64=5c"},
-       DayNightDelays,
-       0x5C},
-      {"62=77",
-       "receive:62=14x2",
-       kD2nLevelField,
-       "70",
-       {"read 62", "write 62=70"},
-       DayToNightLevel,
-       0x70},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.field) + " " + c.keys);
-    PanelHarness panel(c.registers, c.faults);
-    panel.Start();
-    ASSERT_TRUE(panel.Enabled(c.field)) << "a disabled field takes no keys";
-    panel.ClearField(c.field);
-    panel.Clear();
-    panel.Type(c.field, c.keys);
-    EXPECT_FALSE(panel.Messages().empty());
-    EXPECT_EQ(BusSteps(panel.events()), c.steps);
-    EXPECT_EQ(panel.Cached(c.slot), c.cached);
-  }
-}
-
-TEST(SharpnessDayNightDisplay, DisableIsCheckedExactlyWhenBothLowBitsAreSet) {
-  struct Case {
-    std::uint8_t mode;
-    bool checked;
-  };
-  const Case cases[] = {{0xD3, true},  {0xD0, false}, {0x03, true}, {0x01, false},
-                        {0x02, false}, {0xFF, true},  {0xFC, false}};
-  // From both box states, so that the refresh is seen to set and to clear it.
-  for (const char* start : {"7b=00", "7b=03"}) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(start) + " then " + std::to_string(c.mode));
-      PanelHarness panel(start);
-      panel.Start();
-      panel.camera().SetRegister(0x7B, c.mode);
-      panel.Click(kConnectButton);
-      EXPECT_EQ(panel.Checked(kSharpnessDisableBox), c.checked);
-      EXPECT_EQ(LevelStatesOf(panel), (LevelStates{!c.checked, !c.checked}));
-      // The box's bound state follows, so a later push keeps it.
-      panel.Retype(kD2nLevelField, "5f");
-      EXPECT_EQ(panel.Checked(kSharpnessDisableBox), c.checked);
-    }
-  }
-}
-
-TEST(SharpnessDayNightDisplay, TheDayNightModeSelectsItsItemAndSetsTheSwitchingControls) {
-  struct Case {
-    std::uint8_t mode;
-    int selected;
-    SwitchingStates states;
-  };
-  const Case cases[] = {{0x00, 0, kFixedMode}, {0x02, 1, kFixedMode},  {0x01, 2, kFixedMode},
-                        {0x03, 3, kSwitching}, {0x10, -1, kFixedMode}, {0x04, -1, kFixedMode},
-                        {0x13, -1, kFixedMode}};
-  for (const char* start : {"60=00", "60=03"}) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(start) + " then " + std::to_string(c.mode));
-      PanelHarness panel(start);
-      panel.Start();
-      panel.camera().SetRegister(0x60, c.mode);
-      panel.Clear();
-      panel.Click(kConnectButton);
-      EXPECT_EQ(panel.Selected(kDayNightCombo), c.selected);
-      EXPECT_EQ(SwitchingStatesOf(panel), c.states);
-      EXPECT_TRUE(panel.Writes().empty());
-    }
-  }
-}
-
-TEST(SharpnessDayNightDisplay, EachSliderAndFieldShowsItsRegister) {
-  struct Case {
-    int slider, field;
-    int position;
-    const char* shown;
-  };
-  // Outside a slider's range the thumb stops at the end and the field shows the true value.
-  const Case cases[] = {
-      {kSharpnessSlider, kSharpnessField, 11, "0b"},
-      {kD2nLevelSlider, kD2nLevelField, 98, "40"},
-      {kN2dLevelSlider, kN2dLevelField, 144, "95"},
-      {kD2nDelaySlider, kD2nDelayField, 3, "3"},
-      {kN2dDelaySlider, kN2dDelayField, 12, "c"},
-      {kBrightnessSlider, kBrightnessField, 31, "2a"},
-  };
-  PanelHarness panel("7c=0b,7e=05,62=40,63=95,64=c3,8b=2a");
+TEST_P(DayNightGroupFieldWrite, EachFieldReadsItsRegisterAgainAndWritesOnlyItsOwnBits) {
+  const FieldWriteCase& c = GetParam();
+  PanelHarness panel(c.registers);
   panel.Start();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.field);
-    EXPECT_EQ(panel.Position(c.slider), c.position);
-    EXPECT_EQ(panel.Text(c.field), c.shown);
+  if (c.changed_reg >= 0) {
+    panel.camera().SetRegister(static_cast<std::uint8_t>(c.changed_reg), c.changed_value);
   }
+  ASSERT_TRUE(panel.Enabled(c.field)) << "a disabled field takes no keys";
+  panel.ClearField(c.field);
+  panel.Clear();
+  panel.Type(c.field, c.keys);
+  EXPECT_EQ(BusSteps(panel.events()), c.steps);
+  EXPECT_EQ(panel.Text(c.field), c.shown);
+  EXPECT_EQ(panel.Position(c.slider), c.position);
+}
+
+const FieldWriteCase kFieldWriteCases[] = {
+    {.name = "DayToNightLevelClampedToTheMinimum",
+     .registers = "",
+     .changed_reg = -1,
+     .changed_value = 0,
+     .field = kD2nLevelField,
+     .keys = "5f",
+     .steps = {"read 62", "write 62=62"},
+     .shown = "62",
+     .slider = kD2nLevelSlider,
+     .position = 98},
+    {.name = "DayToNightLevelClampedToTheMaximum",
+     .registers = "",
+     .changed_reg = -1,
+     .changed_value = 0,
+     .field = kD2nLevelField,
+     .keys = "91",
+     .steps = {"read 62", "write 62=90"},
+     .shown = "90",
+     .slider = kD2nLevelSlider,
+     .position = 144},
+    {.name = "DayToNightLevelUppercaseKeptAsTyped",
+     .registers = "",
+     .changed_reg = -1,
+     .changed_value = 0,
+     .field = kD2nLevelField,
+     .keys = "7A",
+     .steps = {"read 62", "write 62=7a"},
+     .shown = "7A",
+     .slider = kD2nLevelSlider,
+     .position = 0x7A},
+    {.name = "NightToDayLevelInRange",
+     .registers = "",
+     .changed_reg = -1,
+     .changed_value = 0,
+     .field = kN2dLevelField,
+     .keys = "70",
+     .steps = {"read 63", "write 63=70"},
+     .shown = "70",
+     .slider = kN2dLevelSlider,
+     .position = 0x70},
+    {.name = "NightToDayLevelZeroClampedToTheMinimum",
+     .registers = "",
+     .changed_reg = -1,
+     .changed_value = 0,
+     .field = kN2dLevelField,
+     .keys = "00",
+     .steps = {"read 63", "write 63=62"},
+     .shown = "62",
+     .slider = kN2dLevelSlider,
+     .position = 98},
+    {.name = "BrightnessClampedToTheMaximum",
+     .registers = "",
+     .changed_reg = -1,
+     .changed_value = 0,
+     .field = kBrightnessField,
+     .keys = "2f",
+     .steps = {"read 8b", "write 8b=1f"},
+     .shown = "1f",
+     .slider = kBrightnessSlider,
+     .position = 31},
+    {.name = "BrightnessInRange",
+     .registers = "",
+     .changed_reg = -1,
+     .changed_value = 0,
+     .field = kBrightnessField,
+     .keys = "0d",
+     .steps = {"read 8b", "write 8b=0d"},
+     .shown = "0d",
+     .slider = kBrightnessSlider,
+     .position = 13},
+    {.name = "DayToNightDelayKeepsTheHighNibble",
+     .registers = "64=55",
+     .changed_reg = -1,
+     .changed_value = 0,
+     .field = kD2nDelayField,
+     .keys = "a",
+     .steps = {"read 64", "write 64=5a"},
+     .shown = "a",
+     .slider = kD2nDelaySlider,
+     .position = 10},
+    {.name = "NightToDayDelayKeepsTheLowNibble",
+     .registers = "64=5a",
+     .changed_reg = -1,
+     .changed_value = 0,
+     .field = kN2dDelayField,
+     .keys = "3",
+     .steps = {"read 64", "write 64=3a"},
+     .shown = "3",
+     .slider = kN2dDelaySlider,
+     .position = 3},
+    // The other nibble is the camera's present one, not the one of the last refresh.
+    {.name = "DayToNightDelayKeepsTheCamerasNewHighNibble",
+     .registers = "64=55",
+     .changed_reg = 0x64,
+     .changed_value = 0xC1,
+     .field = kD2nDelayField,
+     .keys = "7",
+     .steps = {"read 64", "write 64=c7"},
+     .shown = "7",
+     .slider = kD2nDelaySlider,
+     .position = 7},
+    {.name = "NightToDayDelayKeepsTheCamerasNewLowNibble",
+     .registers = "64=55",
+     .changed_reg = 0x64,
+     .changed_value = 0xC1,
+     .field = kN2dDelayField,
+     .keys = "E",
+     .steps = {"read 64", "write 64=e1"},
+     .shown = "E",
+     .slider = kN2dDelaySlider,
+     .position = 14},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, DayNightGroupFieldWrite, ::testing::ValuesIn(kFieldWriteCases),
+                         [](const ::testing::TestParamInfo<FieldWriteCase>& info) {
+                           return info.param.name;
+                         });
+
+struct DelaySliderCase {
+  const char* name;
+  int slider, position, field;
+  const char* shown;
+  const char* written;
+};
+
+class DayNightGroupDelaySlider : public ::testing::TestWithParam<DelaySliderCase> {};
+
+TEST_P(DayNightGroupDelaySlider, ReleasingADelaySliderWritesItsNibbleAsOneDigit) {
+  const DelaySliderCase& c = GetParam();
+  PanelHarness panel("64=55");
+  panel.Start();
+  panel.Clear();
+  panel.DragSlider(c.slider, c.position);
+  EXPECT_EQ(panel.Text(c.field), c.shown);
+  EXPECT_EQ(BusSteps(panel.events()), (Steps{"read 64", c.written}));
+}
+
+const DelaySliderCase kDelaySliderCases[] = {
+    {.name = "DayToNightLowNibble",
+     .slider = kD2nDelaySlider,
+     .position = 12,
+     .field = kD2nDelayField,
+     .shown = "c",
+     .written = "write 64=5c"},
+    {.name = "NightToDayHighNibble",
+     .slider = kN2dDelaySlider,
+     .position = 9,
+     .field = kN2dDelayField,
+     .shown = "9",
+     .written = "write 64=95"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, DayNightGroupDelaySlider, ::testing::ValuesIn(kDelaySliderCases),
+                         [](const ::testing::TestParamInfo<DelaySliderCase>& info) {
+                           return info.param.name;
+                         });
+
+struct UnfinishedEntryCase {
+  const char* name;
+  int field;
+  const char* keys;
+};
+
+class DayNightGroupUnfinishedEntry : public ::testing::TestWithParam<UnfinishedEntryCase> {};
+
+TEST_P(DayNightGroupUnfinishedEntry, AnIncompleteOrNonHexEntryTouchesNeitherCameraNorText) {
+  const UnfinishedEntryCase& c = GetParam();
+  PanelHarness panel;
+  panel.Start();
+  ASSERT_TRUE(panel.Enabled(c.field)) << "a disabled field takes no keys";
+  panel.ClearField(c.field);
+  panel.Clear();
+  panel.Type(c.field, c.keys);
+  EXPECT_TRUE(BusSteps(panel.events()).empty());
+  EXPECT_EQ(panel.Text(c.field), c.keys);
+}
+
+const UnfinishedEntryCase kUnfinishedEntryCases[] = {
+    {.name = "DayToNightDelayNonHexDigit", .field = kD2nDelayField, .keys = "g"},
+    {.name = "NightToDayDelaySpace", .field = kN2dDelayField, .keys = " "},
+    {.name = "DayToNightLevelOneDigit", .field = kD2nLevelField, .keys = "5"},
+    {.name = "DayToNightLevelNonHexSecondDigit", .field = kD2nLevelField, .keys = "5x"},
+    {.name = "NightToDayLevelNonHexFirstDigit", .field = kN2dLevelField, .keys = "g0"},
+    {.name = "BrightnessOneDigit", .field = kBrightnessField, .keys = "1"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, DayNightGroupUnfinishedEntry,
+                         ::testing::ValuesIn(kUnfinishedEntryCases),
+                         [](const ::testing::TestParamInfo<UnfinishedEntryCase>& info) {
+                           return info.param.name;
+                         });
+
+struct FailedReadCase {
+  const char* name;
+  const char* registers;
+  const char* faults;  // the map's read at the start fails, then the field's (after its request)
+  int field;
+  const char* keys;
+  Steps steps;
+  int slot;
+  std::uint8_t cached;
+};
+
+class DayNightGroupFailedRead : public ::testing::TestWithParam<FailedReadCase> {};
+
+TEST_P(DayNightGroupFailedRead, AFailedReadTakesTheKeptBitsFromTheLastKnownByteAndStillWrites) {
+  const FailedReadCase& c = GetParam();
+  PanelHarness panel(c.registers, c.faults);
+  panel.Start();
+  ASSERT_TRUE(panel.Enabled(c.field)) << "a disabled field takes no keys";
+  panel.ClearField(c.field);
+  panel.Clear();
+  panel.Type(c.field, c.keys);
+  EXPECT_FALSE(panel.Messages().empty());
+  EXPECT_EQ(BusSteps(panel.events()), c.steps);
+  EXPECT_EQ(panel.Cached(c.slot), c.cached);
+}
+
+const FailedReadCase kFailedReadCases[] = {
+    // The start's read fails too, so the cache holds the map's default 0x55.
+    {.name = "NightToDayDelayOverTheDefaultLowNibble",
+     .registers = "64=a7",
+     .faults = "receive:64=14x2",
+     .field = kN2dDelayField,
+     .keys = "3",
+     .steps = {"read 64", "write 64=35"},
+     .slot = DayNightDelays,
+     .cached = 0x35},
+    {.name = "DayToNightDelayOverTheDefaultHighNibble",
+     .registers = "64=a7",
+     .faults = "receive:64=14x2",
+     .field = kD2nDelayField,
+     .keys = "c",
+     .steps = {"read 64", "write 64=5c"},
+     .slot = DayNightDelays,
+     .cached = 0x5C},
+    {.name = "DayToNightLevelWholeByte",
+     .registers = "62=77",
+     .faults = "receive:62=14x2",
+     .field = kD2nLevelField,
+     .keys = "70",
+     .steps = {"read 62", "write 62=70"},
+     .slot = DayToNightLevel,
+     .cached = 0x70},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, DayNightGroupFailedRead, ::testing::ValuesIn(kFailedReadCases),
+                         [](const ::testing::TestParamInfo<FailedReadCase>& info) {
+                           return info.param.name;
+                         });
+
+struct DisableRefreshCase {
+  const char* name;
+  std::uint8_t mode;
+  bool checked;
+};
+
+// From both box states, so that the refresh is seen to set and to clear it.
+const RefreshStart kDisableRefreshStarts[] = {
+    {.name = "FromUnchecked", .registers = "7b=00"},
+    {.name = "FromChecked", .registers = "7b=03"},
+};
+
+class SharpnessDayNightDisplayDisableRefresh
+    : public ::testing::TestWithParam<std::tuple<RefreshStart, DisableRefreshCase>> {};
+
+TEST_P(SharpnessDayNightDisplayDisableRefresh, DisableIsCheckedExactlyWhenBothLowBitsAreSet) {
+  const auto& [start, c] = GetParam();
+  PanelHarness panel(start.registers);
+  panel.Start();
+  panel.camera().SetRegister(0x7B, c.mode);
+  panel.Click(kConnectButton);
+  EXPECT_EQ(panel.Checked(kSharpnessDisableBox), c.checked);
+  EXPECT_EQ(LevelStatesOf(panel), (LevelStates{!c.checked, !c.checked}));
+  // The box's bound state follows, so a later push keeps it.
+  panel.Retype(kD2nLevelField, "5f");
+  EXPECT_EQ(panel.Checked(kSharpnessDisableBox), c.checked);
+}
+
+const DisableRefreshCase kDisableRefreshCases[] = {
+    {.name = "BothLowBitsUnderHighBits", .mode = 0xD3, .checked = true},
+    {.name = "HighBitsAlone", .mode = 0xD0, .checked = false},
+    {.name = "BothLowBitsAlone", .mode = 0x03, .checked = true},
+    {.name = "Bit0Alone", .mode = 0x01, .checked = false},
+    {.name = "Bit1Alone", .mode = 0x02, .checked = false},
+    {.name = "AllBits", .mode = 0xFF, .checked = true},
+    {.name = "AllBitsButTheLowTwo", .mode = 0xFC, .checked = false},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SharpnessDayNightDisplayDisableRefresh,
+    ::testing::Combine(::testing::ValuesIn(kDisableRefreshStarts),
+                       ::testing::ValuesIn(kDisableRefreshCases)),
+    [](const ::testing::TestParamInfo<std::tuple<RefreshStart, DisableRefreshCase>>& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
+
+struct ModeRefreshCase {
+  const char* name;
+  std::uint8_t mode;
+  int selected;
+  SwitchingStates states;
+};
+
+const RefreshStart kModeRefreshStarts[] = {
+    {.name = "FromFixedMode", .registers = "60=00"},
+    {.name = "FromSwitching", .registers = "60=03"},
+};
+
+class SharpnessDayNightDisplayModeRefresh
+    : public ::testing::TestWithParam<std::tuple<RefreshStart, ModeRefreshCase>> {};
+
+TEST_P(SharpnessDayNightDisplayModeRefresh,
+       TheDayNightModeSelectsItsItemAndSetsTheSwitchingControls) {
+  const auto& [start, c] = GetParam();
+  PanelHarness panel(start.registers);
+  panel.Start();
+  panel.camera().SetRegister(0x60, c.mode);
+  panel.Clear();
+  panel.Click(kConnectButton);
+  EXPECT_EQ(panel.Selected(kDayNightCombo), c.selected);
+  EXPECT_EQ(SwitchingStatesOf(panel), c.states);
+  EXPECT_TRUE(panel.Writes().empty());
+}
+
+const ModeRefreshCase kModeRefreshCases[] = {
+    {.name = "Code00Item0", .mode = 0x00, .selected = 0, .states = kFixedMode},
+    {.name = "Code02Item1", .mode = 0x02, .selected = 1, .states = kFixedMode},
+    {.name = "Code01Item2", .mode = 0x01, .selected = 2, .states = kFixedMode},
+    {.name = "Code03Item3", .mode = 0x03, .selected = 3, .states = kSwitching},
+    {.name = "Code10NoItem", .mode = 0x10, .selected = -1, .states = kFixedMode},
+    {.name = "Code04NoItem", .mode = 0x04, .selected = -1, .states = kFixedMode},
+    {.name = "Code13NoItem", .mode = 0x13, .selected = -1, .states = kFixedMode},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SharpnessDayNightDisplayModeRefresh,
+    ::testing::Combine(::testing::ValuesIn(kModeRefreshStarts),
+                       ::testing::ValuesIn(kModeRefreshCases)),
+    [](const ::testing::TestParamInfo<std::tuple<RefreshStart, ModeRefreshCase>>& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
+
+// The registers every slider and field is shown from at the start.
+constexpr const char* kShownRegisters = "7c=0b,7e=05,62=40,63=95,64=c3,8b=2a";
+
+struct ShownValueCase {
+  const char* name;
+  int slider, field;
+  int position;
+  const char* shown;
+};
+
+class SharpnessDayNightDisplayShownValue : public ::testing::TestWithParam<ShownValueCase> {};
+
+TEST_P(SharpnessDayNightDisplayShownValue, EachSliderAndFieldShowsItsRegister) {
+  const ShownValueCase& c = GetParam();
+  PanelHarness panel(kShownRegisters);
+  panel.Start();
+  EXPECT_EQ(panel.Position(c.slider), c.position);
+  EXPECT_EQ(panel.Text(c.field), c.shown);
+}
+
+// Outside a slider's range the thumb stops at the end and the field shows the true value.
+const ShownValueCase kShownValueCases[] = {
+    {.name = "SharpnessFromTheFirstLevelRegister",
+     .slider = kSharpnessSlider,
+     .field = kSharpnessField,
+     .position = 11,
+     .shown = "0b"},
+    {.name = "DayToNightLevelBelowTheRange",
+     .slider = kD2nLevelSlider,
+     .field = kD2nLevelField,
+     .position = 98,
+     .shown = "40"},
+    {.name = "NightToDayLevelAboveTheRange",
+     .slider = kN2dLevelSlider,
+     .field = kN2dLevelField,
+     .position = 144,
+     .shown = "95"},
+    {.name = "DayToNightDelayLowNibble",
+     .slider = kD2nDelaySlider,
+     .field = kD2nDelayField,
+     .position = 3,
+     .shown = "3"},
+    {.name = "NightToDayDelayHighNibble",
+     .slider = kN2dDelaySlider,
+     .field = kN2dDelayField,
+     .position = 12,
+     .shown = "c"},
+    {.name = "BrightnessAboveTheRange",
+     .slider = kBrightnessSlider,
+     .field = kBrightnessField,
+     .position = 31,
+     .shown = "2a"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SharpnessDayNightDisplayShownValue,
+                         ::testing::ValuesIn(kShownValueCases),
+                         [](const ::testing::TestParamInfo<ShownValueCase>& info) {
+                           return info.param.name;
+                         });
+
+TEST(SharpnessDayNightDisplay, TheBrightnessControlsAreShownAndEnabledFromTheStart) {
+  PanelHarness panel(kShownRegisters);
+  panel.Start();
   EXPECT_TRUE(panel.Shown(kBrightnessSlider));
   EXPECT_TRUE(panel.Enabled(kBrightnessField));
 }
 
-TEST(SharpnessDayNightDisplay, TheSliderRangesAreTheFieldRanges) {
-  struct Case {
-    int slider, minimum, maximum;
-  };
-  const Case cases[] = {{kSharpnessSlider, 0, 31},  {kD2nLevelSlider, 98, 144},
-                        {kN2dLevelSlider, 98, 144}, {kD2nDelaySlider, 0, 15},
-                        {kN2dDelaySlider, 0, 15},   {kBrightnessSlider, 0, 31}};
+struct SliderRangeCase {
+  const char* name;
+  int slider, minimum, maximum;
+};
+
+class SharpnessDayNightDisplaySliderRange : public ::testing::TestWithParam<SliderRangeCase> {};
+
+TEST_P(SharpnessDayNightDisplaySliderRange, TheSliderRangesAreTheFieldRanges) {
+  const SliderRangeCase& c = GetParam();
   PanelHarness panel;
   panel.Start();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.slider);
-    EXPECT_EQ(panel.dialog().Slider(c.slider)->minimum(), c.minimum);
-    EXPECT_EQ(panel.dialog().Slider(c.slider)->maximum(), c.maximum);
-  }
+  EXPECT_EQ(panel.dialog().Slider(c.slider)->minimum(), c.minimum);
+  EXPECT_EQ(panel.dialog().Slider(c.slider)->maximum(), c.maximum);
 }
+
+const SliderRangeCase kSliderRangeCases[] = {
+    {.name = "Sharpness", .slider = kSharpnessSlider, .minimum = 0, .maximum = 31},
+    {.name = "DayToNightLevel", .slider = kD2nLevelSlider, .minimum = 98, .maximum = 144},
+    {.name = "NightToDayLevel", .slider = kN2dLevelSlider, .minimum = 98, .maximum = 144},
+    {.name = "DayToNightDelay", .slider = kD2nDelaySlider, .minimum = 0, .maximum = 15},
+    {.name = "NightToDayDelay", .slider = kN2dDelaySlider, .minimum = 0, .maximum = 15},
+    {.name = "Brightness", .slider = kBrightnessSlider, .minimum = 0, .maximum = 31},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SharpnessDayNightDisplaySliderRange,
+                         ::testing::ValuesIn(kSliderRangeCases),
+                         [](const ::testing::TestParamInfo<SliderRangeCase>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace
 }  // namespace brelin::testing
