@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-#include <string>
 #include <vector>
 
 #include "panel/combo_box.h"
@@ -51,38 +50,88 @@ std::ostream& operator<<(std::ostream& out, const BlcStates& s) {
              << "}";
 }
 
-TEST(ShutterGroup, ChoosingAShutterWritesItsCodeAndKeepsMirrorAndWhiteBalanceBits) {
-  struct Case {
-    const char* registers;
-    int index;
-    std::uint8_t written;
-    ShutterStates states;
-  };
-  const Case cases[] = {
-      {"04=78", 11, 0x70, kAutoLimited},
-      {"04=78", 12, 0x78, kAuto},
-      {"04=78", 2, 0x10, kFixedSpeed},
-      {"04=78", 4, 0x20, kFixedSpeed},
-      {"04=78", 7, 0x38, kFixedSpeed},
-      {"04=78", 10, 0x50, kFixedSpeed},
-      {"04=00", 12, 0x78, kAuto},
-      // Mirror on, no shutter item (code 12), white-balance mode 5.
-      {"04=e5", 0, 0x85, kFixedSpeed},
-      {"04=e5", 11, 0xF5, kAutoLimited},
-      {"04=e5", 12, 0xFD, kAuto},
-      {"04=87", 6, 0xB7, kFixedSpeed},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.registers) + " item " + std::to_string(c.index));
-    PanelHarness panel(c.registers);
-    panel.Start();
-    panel.Clear();
-    panel.CloseList(kShutterCombo, c.index);
-    EXPECT_EQ(panel.Selected(kShutterCombo), c.index);
-    EXPECT_EQ(panel.Writes(), std::vector<RegisterWrite>{W(0x04, c.written)});
-    EXPECT_EQ(ShutterStatesOf(panel), c.states);
-  }
+// Register 04 holds the mirror in bit 7, the shutter code in bits 6 to 3 and the white-balance
+// mode in bits 2 to 0.
+struct ShutterChoiceCase {
+  const char* name;
+  const char* registers;
+  int index;
+  std::uint8_t written;
+  ShutterStates states;
+};
+
+const ShutterChoiceCase kShutterChoiceCases[] = {
+    {.name = "AutoLimitedOverAuto",
+     .registers = "04=78",
+     .index = 11,
+     .written = 0x70,
+     .states = kAutoLimited},
+    {.name = "AutoOverAuto", .registers = "04=78", .index = 12, .written = 0x78, .states = kAuto},
+    {.name = "OneTwoHundredFiftiethOverAuto",
+     .registers = "04=78",
+     .index = 2,
+     .written = 0x10,
+     .states = kFixedSpeed},
+    {.name = "OneThousandthOverAuto",
+     .registers = "04=78",
+     .index = 4,
+     .written = 0x20,
+     .states = kFixedSpeed},
+    {.name = "OneTenThousandthOverAuto",
+     .registers = "04=78",
+     .index = 7,
+     .written = 0x38,
+     .states = kFixedSpeed},
+    {.name = "LastFixedSpeedOverAuto",
+     .registers = "04=78",
+     .index = 10,
+     .written = 0x50,
+     .states = kFixedSpeed},
+    {.name = "AutoOverCodeZero",
+     .registers = "04=00",
+     .index = 12,
+     .written = 0x78,
+     .states = kAuto},
+    // Mirror on, no shutter item (code 12), white-balance mode 5.
+    {.name = "FirstSpeedKeepsMirrorAndMode",
+     .registers = "04=e5",
+     .index = 0,
+     .written = 0x85,
+     .states = kFixedSpeed},
+    {.name = "AutoLimitedKeepsMirrorAndMode",
+     .registers = "04=e5",
+     .index = 11,
+     .written = 0xF5,
+     .states = kAutoLimited},
+    {.name = "AutoKeepsMirrorAndMode",
+     .registers = "04=e5",
+     .index = 12,
+     .written = 0xFD,
+     .states = kAuto},
+    {.name = "OneFiveThousandthKeepsMirrorAndModeSeven",
+     .registers = "04=87",
+     .index = 6,
+     .written = 0xB7,
+     .states = kFixedSpeed},
+};
+
+class ShutterGroupShutterChoice : public ::testing::TestWithParam<ShutterChoiceCase> {};
+
+TEST_P(ShutterGroupShutterChoice, ChoosingAShutterWritesItsCodeAndKeepsMirrorAndWhiteBalanceBits) {
+  const ShutterChoiceCase& c = GetParam();
+  PanelHarness panel(c.registers);
+  panel.Start();
+  panel.Clear();
+  panel.CloseList(kShutterCombo, c.index);
+  EXPECT_EQ(panel.Selected(kShutterCombo), c.index);
+  EXPECT_EQ(panel.Writes(), std::vector<RegisterWrite>{W(0x04, c.written)});
+  EXPECT_EQ(ShutterStatesOf(panel), c.states);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShutterGroupShutterChoice, ::testing::ValuesIn(kShutterChoiceCases),
+                         [](const ::testing::TestParamInfo<ShutterChoiceCase>& info) {
+                           return info.param.name;
+                         });
 
 TEST(ShutterGroup, TheTwoSpeedsBetweenOneThousandthAndOneTwentyThousandthReadDifferently) {
   PanelHarness panel;
@@ -91,38 +140,95 @@ TEST(ShutterGroup, TheTwoSpeedsBetweenOneThousandthAndOneTwentyThousandthReadDif
   EXPECT_EQ(combo->itemText(7), "1/10000");
 }
 
-TEST(ShutterGroup, TheRefreshSelectsTheShutterOfTheCameraCode) {
-  struct Case {
-    const char* registers;
-    int selected;
-    ShutterStates states;
-    bool mirror;
-  };
-  const Case cases[] = {
-      {"04=00", 0, kFixedSpeed, false},
-      {"04=07", 0, kFixedSpeed, false},
-      {"04=38", 7, kFixedSpeed, false},
-      {"04=20", 4, kFixedSpeed, false},
-      {"04=d0", 10, kFixedSpeed, true},
-      {"04=70", 11, kAutoLimited, false},
-      {"04=78", 12, kAuto, false},
-      {"04=f8", 12, kAuto, true},
-      // Codes 11, 12 and 13 have no item.
-      {"04=58", -1, kFixedSpeed, false},
-      {"04=60", -1, kFixedSpeed, false},
-      {"04=6f", -1, kFixedSpeed, false},
-      {"04=e5", -1, kFixedSpeed, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.registers);
-    PanelHarness panel(c.registers);
-    panel.Start();
-    EXPECT_EQ(panel.Selected(kShutterCombo), c.selected);
-    EXPECT_EQ(ShutterStatesOf(panel), c.states);
-    EXPECT_EQ(panel.Checked(kMirrorBox), c.mirror);
-    EXPECT_TRUE(panel.Writes().empty());
-  }
+struct ShutterRefreshCase {
+  const char* name;
+  const char* registers;
+  int selected;
+  ShutterStates states;
+  bool mirror;
+};
+
+const ShutterRefreshCase kShutterRefreshCases[] = {
+    {.name = "CodeZero",
+     .registers = "04=00",
+     .selected = 0,
+     .states = kFixedSpeed,
+     .mirror = false},
+    {.name = "CodeZeroWithWhiteBalanceModeSeven",
+     .registers = "04=07",
+     .selected = 0,
+     .states = kFixedSpeed,
+     .mirror = false},
+    {.name = "CodeSeven",
+     .registers = "04=38",
+     .selected = 7,
+     .states = kFixedSpeed,
+     .mirror = false},
+    {.name = "CodeFour",
+     .registers = "04=20",
+     .selected = 4,
+     .states = kFixedSpeed,
+     .mirror = false},
+    {.name = "CodeTenWithMirror",
+     .registers = "04=d0",
+     .selected = 10,
+     .states = kFixedSpeed,
+     .mirror = true},
+    {.name = "CodeFourteenIsAutoLimited",
+     .registers = "04=70",
+     .selected = 11,
+     .states = kAutoLimited,
+     .mirror = false},
+    {.name = "CodeFifteenIsAuto",
+     .registers = "04=78",
+     .selected = 12,
+     .states = kAuto,
+     .mirror = false},
+    {.name = "AutoWithMirror",
+     .registers = "04=f8",
+     .selected = 12,
+     .states = kAuto,
+     .mirror = true},
+    // Codes 11, 12 and 13 have no item.
+    {.name = "CodeElevenHasNoItem",
+     .registers = "04=58",
+     .selected = -1,
+     .states = kFixedSpeed,
+     .mirror = false},
+    {.name = "CodeTwelveHasNoItem",
+     .registers = "04=60",
+     .selected = -1,
+     .states = kFixedSpeed,
+     .mirror = false},
+    {.name = "CodeThirteenHasNoItem",
+     .registers = "04=6f",
+     .selected = -1,
+     .states = kFixedSpeed,
+     .mirror = false},
+    {.name = "CodeTwelveWithMirrorHasNoItem",
+     .registers = "04=e5",
+     .selected = -1,
+     .states = kFixedSpeed,
+     .mirror = true},
+};
+
+class ShutterGroupShutterRefresh : public ::testing::TestWithParam<ShutterRefreshCase> {};
+
+TEST_P(ShutterGroupShutterRefresh, TheRefreshSelectsTheShutterOfTheCameraCode) {
+  const ShutterRefreshCase& c = GetParam();
+  PanelHarness panel(c.registers);
+  panel.Start();
+  EXPECT_EQ(panel.Selected(kShutterCombo), c.selected);
+  EXPECT_EQ(ShutterStatesOf(panel), c.states);
+  EXPECT_EQ(panel.Checked(kMirrorBox), c.mirror);
+  EXPECT_TRUE(panel.Writes().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShutterGroupShutterRefresh,
+                         ::testing::ValuesIn(kShutterRefreshCases),
+                         [](const ::testing::TestParamInfo<ShutterRefreshCase>& info) {
+                           return info.param.name;
+                         });
 
 TEST(ShutterGroup, ARefreshAfterAChoiceWithoutItemClearsTheStates) {
   PanelHarness panel("04=70");
@@ -136,66 +242,122 @@ TEST(ShutterGroup, ARefreshAfterAChoiceWithoutItemClearsTheStates) {
   EXPECT_TRUE(panel.Writes().empty());
 }
 
-TEST(ShutterGroup, ClosingAListWithoutAChoiceWritesTheSelectionAgainOrNothingWithoutOne) {
-  struct Case {
-    const char* registers;
-    int combo;
-    std::vector<RegisterWrite> writes;
-  };
-  const Case cases[] = {
-      {"04=70", kShutterCombo, {W(0x04, 0x70)}},
-      {"04=e5", kShutterCombo, kNothing},
-      {"04=78,05=a5", kShutterMinCombo, {W(0x05, 0xA5)}},
-      {"13=03", kBlcCombo, {W(0x13, 0x03)}},
-      {"13=07", kBlcCombo, kNothing},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.registers) + " list " + std::to_string(c.combo));
-    PanelHarness panel(c.registers);
-    panel.Start();
-    const int selected = panel.Selected(c.combo);
-    const ShutterStates shutter = ShutterStatesOf(panel);
-    const BlcStates blc = BlcStatesOf(panel);
-    panel.Clear();
-    panel.CloseList(c.combo, -1);
-    EXPECT_EQ(panel.Writes(), c.writes);
-    EXPECT_EQ(panel.Selected(c.combo), selected);
-    EXPECT_EQ(ShutterStatesOf(panel), shutter);
-    EXPECT_EQ(BlcStatesOf(panel), blc);
-  }
+struct ListClosedWithoutChoiceCase {
+  const char* name;
+  const char* registers;
+  int combo;
+  std::vector<RegisterWrite> writes;
+};
+
+const ListClosedWithoutChoiceCase kListClosedWithoutChoiceCases[] = {
+    {.name = "ShutterWrittenAgain",
+     .registers = "04=70",
+     .combo = kShutterCombo,
+     .writes = {W(0x04, 0x70)}},
+    {.name = "ShutterWithoutItemWritesNothing",
+     .registers = "04=e5",
+     .combo = kShutterCombo,
+     .writes = kNothing},
+    {.name = "MinimumShutterWrittenAgain",
+     .registers = "04=78,05=a5",
+     .combo = kShutterMinCombo,
+     .writes = {W(0x05, 0xA5)}},
+    {.name = "BlcWrittenAgain",
+     .registers = "13=03",
+     .combo = kBlcCombo,
+     .writes = {W(0x13, 0x03)}},
+    {.name = "BlcWithoutItemWritesNothing",
+     .registers = "13=07",
+     .combo = kBlcCombo,
+     .writes = kNothing},
+};
+
+class ShutterGroupListClosedWithoutChoice
+    : public ::testing::TestWithParam<ListClosedWithoutChoiceCase> {};
+
+TEST_P(ShutterGroupListClosedWithoutChoice,
+       ClosingAListWithoutAChoiceWritesTheSelectionAgainOrNothingWithoutOne) {
+  const ListClosedWithoutChoiceCase& c = GetParam();
+  PanelHarness panel(c.registers);
+  panel.Start();
+  const int selected = panel.Selected(c.combo);
+  const ShutterStates shutter = ShutterStatesOf(panel);
+  const BlcStates blc = BlcStatesOf(panel);
+  panel.Clear();
+  panel.CloseList(c.combo, -1);
+  EXPECT_EQ(panel.Writes(), c.writes);
+  EXPECT_EQ(panel.Selected(c.combo), selected);
+  EXPECT_EQ(ShutterStatesOf(panel), shutter);
+  EXPECT_EQ(BlcStatesOf(panel), blc);
 }
 
-TEST(ShutterGroup, AKeyOnAClosedListActsOnlyAtTheNextClose) {
-  struct Case {
-    const char* registers;
-    int combo;
-    int selected_after_key;
-    RegisterWrite at_close;
-  };
-  const Case cases[] = {
-      {"04=60", kShutterCombo, 0, W(0x04, 0x00)},  // no item, then the first: code 0
-      {"04=10", kShutterCombo, 3, W(0x04, 0x18)},
-      {"04=48", kShutterCombo, 10, W(0x04, 0x50)},
-      {"04=78,05=25", kShutterMinCombo, 1, W(0x05, 0xA5)},
-      {"13=00", kBlcCombo, 1, W(0x13, 0x01)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.registers) + " list " + std::to_string(c.combo));
-    PanelHarness panel(c.registers);
-    panel.Start();
-    const ShutterStates shutter = ShutterStatesOf(panel);
-    const BlcStates blc = BlcStatesOf(panel);
-    panel.Clear();
-    panel.KeyOnClosedList(c.combo, Qt::Key_Down);
-    ASSERT_EQ(panel.Selected(c.combo), c.selected_after_key);
-    EXPECT_TRUE(panel.Writes().empty());
-    EXPECT_EQ(ShutterStatesOf(panel), shutter);
-    EXPECT_EQ(BlcStatesOf(panel), blc);
+INSTANTIATE_TEST_SUITE_P(Cases, ShutterGroupListClosedWithoutChoice,
+                         ::testing::ValuesIn(kListClosedWithoutChoiceCases),
+                         [](const ::testing::TestParamInfo<ListClosedWithoutChoiceCase>& info) {
+                           return info.param.name;
+                         });
 
-    panel.CloseList(c.combo, -1);
-    EXPECT_EQ(panel.Writes(), std::vector<RegisterWrite>{c.at_close});
-  }
+struct KeyOnClosedListCase {
+  const char* name;
+  const char* registers;
+  int combo;
+  int selected_after_key;
+  RegisterWrite at_close;
+};
+
+const KeyOnClosedListCase kKeyOnClosedListCases[] = {
+    // no item, then the first: code 0
+    {.name = "ShutterFromNoItemToTheFirst",
+     .registers = "04=60",
+     .combo = kShutterCombo,
+     .selected_after_key = 0,
+     .at_close = W(0x04, 0x00)},
+    {.name = "ShutterToTheNextSpeed",
+     .registers = "04=10",
+     .combo = kShutterCombo,
+     .selected_after_key = 3,
+     .at_close = W(0x04, 0x18)},
+    {.name = "ShutterToTheLastFixedSpeed",
+     .registers = "04=48",
+     .combo = kShutterCombo,
+     .selected_after_key = 10,
+     .at_close = W(0x04, 0x50)},
+    {.name = "MinimumShutterSetsBitSeven",
+     .registers = "04=78,05=25",
+     .combo = kShutterMinCombo,
+     .selected_after_key = 1,
+     .at_close = W(0x05, 0xA5)},
+    {.name = "BlcFromOffToEven",
+     .registers = "13=00",
+     .combo = kBlcCombo,
+     .selected_after_key = 1,
+     .at_close = W(0x13, 0x01)},
+};
+
+class ShutterGroupKeyOnClosedList : public ::testing::TestWithParam<KeyOnClosedListCase> {};
+
+TEST_P(ShutterGroupKeyOnClosedList, AKeyOnAClosedListActsOnlyAtTheNextClose) {
+  const KeyOnClosedListCase& c = GetParam();
+  PanelHarness panel(c.registers);
+  panel.Start();
+  const ShutterStates shutter = ShutterStatesOf(panel);
+  const BlcStates blc = BlcStatesOf(panel);
+  panel.Clear();
+  panel.KeyOnClosedList(c.combo, Qt::Key_Down);
+  ASSERT_EQ(panel.Selected(c.combo), c.selected_after_key);
+  EXPECT_TRUE(panel.Writes().empty());
+  EXPECT_EQ(ShutterStatesOf(panel), shutter);
+  EXPECT_EQ(BlcStatesOf(panel), blc);
+
+  panel.CloseList(c.combo, -1);
+  EXPECT_EQ(panel.Writes(), std::vector<RegisterWrite>{c.at_close});
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShutterGroupKeyOnClosedList,
+                         ::testing::ValuesIn(kKeyOnClosedListCases),
+                         [](const ::testing::TestParamInfo<KeyOnClosedListCase>& info) {
+                           return info.param.name;
+                         });
 
 TEST(ShutterGroup, TheKeyedShutterTakesItsStatesAtTheClose) {
   PanelHarness panel("04=50");  // code 10, the last fixed speed
@@ -207,23 +369,42 @@ TEST(ShutterGroup, TheKeyedShutterTakesItsStatesAtTheClose) {
   EXPECT_EQ(ShutterStatesOf(panel), kAutoLimited);
 }
 
-TEST(ShutterGroup, MirrorFlipsBitSevenOnly) {
-  struct Case {
-    const char* registers;
-    bool checked_after;
-    std::uint8_t written;
-  };
-  for (const Case& c : {Case{"04=78", true, 0xF8}, Case{"04=f8", false, 0x78},
-                        Case{"04=e5", false, 0x65}, Case{"04=07", true, 0x87}}) {
-    SCOPED_TRACE(c.registers);
-    PanelHarness panel(c.registers);
-    panel.Start();
-    panel.Clear();
-    panel.Click(kMirrorBox);
-    EXPECT_EQ(panel.Checked(kMirrorBox), c.checked_after);
-    EXPECT_EQ(panel.Writes(), std::vector<RegisterWrite>{W(0x04, c.written)});
-  }
+struct MirrorCase {
+  const char* name;
+  const char* registers;
+  bool checked_after;
+  std::uint8_t written;
+};
+
+const MirrorCase kMirrorCases[] = {
+    {.name = "OnOverAuto", .registers = "04=78", .checked_after = true, .written = 0xF8},
+    {.name = "OffOverAuto", .registers = "04=f8", .checked_after = false, .written = 0x78},
+    {.name = "OffKeepsCodeWithoutItemAndMode",
+     .registers = "04=e5",
+     .checked_after = false,
+     .written = 0x65},
+    {.name = "OnKeepsCodeZeroAndMode",
+     .registers = "04=07",
+     .checked_after = true,
+     .written = 0x87},
+};
+
+class ShutterGroupMirror : public ::testing::TestWithParam<MirrorCase> {};
+
+TEST_P(ShutterGroupMirror, MirrorFlipsBitSevenOnly) {
+  const MirrorCase& c = GetParam();
+  PanelHarness panel(c.registers);
+  panel.Start();
+  panel.Clear();
+  panel.Click(kMirrorBox);
+  EXPECT_EQ(panel.Checked(kMirrorBox), c.checked_after);
+  EXPECT_EQ(panel.Writes(), std::vector<RegisterWrite>{W(0x04, c.written)});
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShutterGroupMirror, ::testing::ValuesIn(kMirrorCases),
+                         [](const ::testing::TestParamInfo<MirrorCase>& info) {
+                           return info.param.name;
+                         });
 
 TEST(ShutterGroup, MirrorClickedTwiceWritesTheByteBack) {
   PanelHarness panel("04=78");
@@ -273,48 +454,104 @@ TEST(ShutterGroup, AFailedShutterWriteStillLeadsTheNextReadModifyWrite) {
   EXPECT_EQ(panel.Writes(), std::vector<RegisterWrite>{W(0x04, 0xF0)});
 }
 
-TEST(ShutterGroup, MinimumShutterSetsBitSevenAndKeepsTheMaximum) {
-  struct Case {
-    const char* registers;
-    int index;
-    std::uint8_t written;
-  };
-  for (const Case& c : {Case{"04=78,05=20", 1, 0xA0}, Case{"04=78,05=a5", 0, 0x25},
-                        Case{"04=78,05=32", 1, 0xB2}, Case{"04=78,05=ff", 0, 0x7F}}) {
-    SCOPED_TRACE(std::string(c.registers) + " item " + std::to_string(c.index));
-    PanelHarness panel(c.registers);
-    panel.Start();
-    panel.Clear();
-    panel.CloseList(kShutterMinCombo, c.index);
-    EXPECT_EQ(panel.Writes(), std::vector<RegisterWrite>{W(0x05, c.written)});
-  }
+struct MinimumShutterCase {
+  const char* name;
+  const char* registers;
+  int index;
+  std::uint8_t written;
+};
+
+const MinimumShutterCase kMinimumShutterCases[] = {
+    {.name = "OneHundredthSetsBitSeven", .registers = "04=78,05=20", .index = 1, .written = 0xA0},
+    {.name = "OneFiftiethClearsBitSeven", .registers = "04=78,05=a5", .index = 0, .written = 0x25},
+    {.name = "OneHundredthKeepsTheHighestMaximum",
+     .registers = "04=78,05=32",
+     .index = 1,
+     .written = 0xB2},
+    {.name = "OneFiftiethKeepsAMaximumAboveTheRange",
+     .registers = "04=78,05=ff",
+     .index = 0,
+     .written = 0x7F},
+};
+
+class ShutterGroupMinimumShutter : public ::testing::TestWithParam<MinimumShutterCase> {};
+
+TEST_P(ShutterGroupMinimumShutter, MinimumShutterSetsBitSevenAndKeepsTheMaximum) {
+  const MinimumShutterCase& c = GetParam();
+  PanelHarness panel(c.registers);
+  panel.Start();
+  panel.Clear();
+  panel.CloseList(kShutterMinCombo, c.index);
+  EXPECT_EQ(panel.Writes(), std::vector<RegisterWrite>{W(0x05, c.written)});
 }
 
-TEST(ShutterGroup, MaximumShutterIsClampedAndKeepsTheMinimumBit) {
-  struct Case {
-    const char* registers;
-    const char* typed;
-    const char* text;
-    int position;
-    std::uint8_t written;
-  };
-  const Case cases[] = {
-      {"04=70,05=a5", "10", "10", 16, 0x90}, {"04=70,05=25", "10", "10", 16, 0x10},
-      {"04=70,05=80", "40", "32", 50, 0xB2}, {"04=70,05=7f", "ff", "32", 50, 0x32},
-      {"04=70,05=ff", "00", "00", 0, 0x80},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.registers) + " " + c.typed);
-    PanelHarness panel(c.registers);
-    panel.Start();
-    panel.ClearField(kShutterMaxField);
-    panel.Clear();
-    panel.Type(kShutterMaxField, c.typed);
-    EXPECT_EQ(panel.Text(kShutterMaxField), c.text);
-    EXPECT_EQ(panel.Position(kShutterMaxSlider), c.position);
-    EXPECT_EQ(panel.Writes(), std::vector<RegisterWrite>{W(0x05, c.written)});
-  }
+INSTANTIATE_TEST_SUITE_P(Cases, ShutterGroupMinimumShutter,
+                         ::testing::ValuesIn(kMinimumShutterCases),
+                         [](const ::testing::TestParamInfo<MinimumShutterCase>& info) {
+                           return info.param.name;
+                         });
+
+struct MaximumShutterCase {
+  const char* name;
+  const char* registers;
+  const char* typed;
+  const char* text;
+  int position;
+  std::uint8_t written;
+};
+
+const MaximumShutterCase kMaximumShutterCases[] = {
+    {.name = "InRangeKeepsTheMinimumBitSet",
+     .registers = "04=70,05=a5",
+     .typed = "10",
+     .text = "10",
+     .position = 16,
+     .written = 0x90},
+    {.name = "InRangeKeepsTheMinimumBitClear",
+     .registers = "04=70,05=25",
+     .typed = "10",
+     .text = "10",
+     .position = 16,
+     .written = 0x10},
+    {.name = "ClampedKeepsTheMinimumBitSet",
+     .registers = "04=70,05=80",
+     .typed = "40",
+     .text = "32",
+     .position = 50,
+     .written = 0xB2},
+    {.name = "ClampedKeepsTheMinimumBitClear",
+     .registers = "04=70,05=7f",
+     .typed = "ff",
+     .text = "32",
+     .position = 50,
+     .written = 0x32},
+    {.name = "ZeroKeepsTheMinimumBitSet",
+     .registers = "04=70,05=ff",
+     .typed = "00",
+     .text = "00",
+     .position = 0,
+     .written = 0x80},
+};
+
+class ShutterGroupMaximumShutter : public ::testing::TestWithParam<MaximumShutterCase> {};
+
+TEST_P(ShutterGroupMaximumShutter, MaximumShutterIsClampedAndKeepsTheMinimumBit) {
+  const MaximumShutterCase& c = GetParam();
+  PanelHarness panel(c.registers);
+  panel.Start();
+  panel.ClearField(kShutterMaxField);
+  panel.Clear();
+  panel.Type(kShutterMaxField, c.typed);
+  EXPECT_EQ(panel.Text(kShutterMaxField), c.text);
+  EXPECT_EQ(panel.Position(kShutterMaxSlider), c.position);
+  EXPECT_EQ(panel.Writes(), std::vector<RegisterWrite>{W(0x05, c.written)});
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShutterGroupMaximumShutter,
+                         ::testing::ValuesIn(kMaximumShutterCases),
+                         [](const ::testing::TestParamInfo<MaximumShutterCase>& info) {
+                           return info.param.name;
+                         });
 
 TEST(ShutterGroup, MinimumThenMaximumShutterBuildOnEachOther) {
   PanelHarness panel("04=70,05=20");
@@ -336,42 +573,82 @@ TEST(ShutterGroup, ReleasingTheMaximumShutterSliderKeepsTheMinimumBit) {
   EXPECT_EQ(panel.Writes(), std::vector<RegisterWrite>{W(0x05, 0x94)});
 }
 
-TEST(ShutterGroup, TheRefreshShowsTheShutterLimits) {
-  struct Case {
-    const char* registers;
-    const char* text;
-    int position;
-    int minimum;
-  };
-  for (const Case& c : {Case{"05=a5", "25", 37, 1}, Case{"05=7f", "7f", 50, 0},
-                        Case{"05=00", "00", 0, 0}, Case{"05=b2", "32", 50, 1}}) {
-    SCOPED_TRACE(c.registers);
-    PanelHarness panel(c.registers);
-    panel.Start();
-    EXPECT_EQ(panel.Text(kShutterMaxField), c.text);
-    EXPECT_EQ(panel.Position(kShutterMaxSlider), c.position);
-    EXPECT_EQ(panel.Selected(kShutterMinCombo), c.minimum);
-    EXPECT_TRUE(panel.Writes().empty());
-  }
+struct ShutterLimitsRefreshCase {
+  const char* name;
+  const char* registers;
+  const char* text;
+  int position;
+  int minimum;
+};
+
+const ShutterLimitsRefreshCase kShutterLimitsRefreshCases[] = {
+    {.name = "MinimumBitSetAndAMaximum",
+     .registers = "05=a5",
+     .text = "25",
+     .position = 37,
+     .minimum = 1},
+    {.name = "MaximumAboveTheRangeStopsTheSlider",
+     .registers = "05=7f",
+     .text = "7f",
+     .position = 50,
+     .minimum = 0},
+    {.name = "AllZero", .registers = "05=00", .text = "00", .position = 0, .minimum = 0},
+    {.name = "MinimumBitSetAndTheHighestMaximum",
+     .registers = "05=b2",
+     .text = "32",
+     .position = 50,
+     .minimum = 1},
+};
+
+class ShutterGroupShutterLimitsRefresh : public ::testing::TestWithParam<ShutterLimitsRefreshCase> {
+};
+
+TEST_P(ShutterGroupShutterLimitsRefresh, TheRefreshShowsTheShutterLimits) {
+  const ShutterLimitsRefreshCase& c = GetParam();
+  PanelHarness panel(c.registers);
+  panel.Start();
+  EXPECT_EQ(panel.Text(kShutterMaxField), c.text);
+  EXPECT_EQ(panel.Position(kShutterMaxSlider), c.position);
+  EXPECT_EQ(panel.Selected(kShutterMinCombo), c.minimum);
+  EXPECT_TRUE(panel.Writes().empty());
 }
 
-TEST(ShutterGroup, ChoosingBlcWritesItsIndexAndSwapsTheTargets) {
-  struct Case {
-    int index;
-    BlcStates states;
-  };
-  for (const Case& c : {Case{0, kBlcOff}, Case{1, kBlcOn}, Case{4, kBlcOn}}) {
-    SCOPED_TRACE(c.index);
-    PanelHarness panel("13=02");
-    panel.Start();
-    ASSERT_EQ(BlcStatesOf(panel), kBlcOn);
-    panel.Clear();
-    panel.CloseList(kBlcCombo, c.index);
-    EXPECT_EQ(panel.Writes(),
-              std::vector<RegisterWrite>{W(0x13, static_cast<std::uint8_t>(c.index))});
-    EXPECT_EQ(BlcStatesOf(panel), c.states);
-  }
+INSTANTIATE_TEST_SUITE_P(Cases, ShutterGroupShutterLimitsRefresh,
+                         ::testing::ValuesIn(kShutterLimitsRefreshCases),
+                         [](const ::testing::TestParamInfo<ShutterLimitsRefreshCase>& info) {
+                           return info.param.name;
+                         });
+
+struct BlcChoiceCase {
+  const char* name;
+  int index;
+  BlcStates states;
+};
+
+const BlcChoiceCase kBlcChoiceCases[] = {
+    {.name = "Off", .index = 0, .states = kBlcOff},
+    {.name = "Even", .index = 1, .states = kBlcOn},
+    {.name = "UserDefined", .index = 4, .states = kBlcOn},
+};
+
+class ShutterGroupBlcChoice : public ::testing::TestWithParam<BlcChoiceCase> {};
+
+TEST_P(ShutterGroupBlcChoice, ChoosingBlcWritesItsIndexAndSwapsTheTargets) {
+  const BlcChoiceCase& c = GetParam();
+  PanelHarness panel("13=02");
+  panel.Start();
+  ASSERT_EQ(BlcStatesOf(panel), kBlcOn);
+  panel.Clear();
+  panel.CloseList(kBlcCombo, c.index);
+  EXPECT_EQ(panel.Writes(),
+            std::vector<RegisterWrite>{W(0x13, static_cast<std::uint8_t>(c.index))});
+  EXPECT_EQ(BlcStatesOf(panel), c.states);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShutterGroupBlcChoice, ::testing::ValuesIn(kBlcChoiceCases),
+                         [](const ::testing::TestParamInfo<BlcChoiceCase>& info) {
+                           return info.param.name;
+                         });
 
 TEST(ShutterGroup, BlcOffAndUserDefinedReverseEachOther) {
   PanelHarness panel("13=00");
@@ -385,23 +662,37 @@ TEST(ShutterGroup, BlcOffAndUserDefinedReverseEachOther) {
   EXPECT_EQ(panel.Writes(), (std::vector<RegisterWrite>{W(0x13, 0x04), W(0x13, 0x00)}));
 }
 
-TEST(ShutterGroup, TheRefreshShowsTheBlcModeAnyNonZeroOneAsOn) {
-  struct Case {
-    const char* registers;
-    int selected;
-    BlcStates states;
-  };
-  for (const Case& c :
-       {Case{"13=00", 0, kBlcOff}, Case{"13=03", 3, kBlcOn}, Case{"13=04", 4, kBlcOn},
-        Case{"13=05", -1, kBlcOn}, Case{"13=07", -1, kBlcOn}, Case{"13=ff", -1, kBlcOn}}) {
-    SCOPED_TRACE(c.registers);
-    PanelHarness panel(c.registers);
-    panel.Start();
-    EXPECT_EQ(panel.Selected(kBlcCombo), c.selected);
-    EXPECT_EQ(BlcStatesOf(panel), c.states);
-    EXPECT_TRUE(panel.Writes().empty());
-  }
+struct BlcRefreshCase {
+  const char* name;
+  const char* registers;
+  int selected;
+  BlcStates states;
+};
+
+const BlcRefreshCase kBlcRefreshCases[] = {
+    {.name = "Off", .registers = "13=00", .selected = 0, .states = kBlcOff},
+    {.name = "OnlyCenter", .registers = "13=03", .selected = 3, .states = kBlcOn},
+    {.name = "UserDefined", .registers = "13=04", .selected = 4, .states = kBlcOn},
+    {.name = "FiveHasNoItem", .registers = "13=05", .selected = -1, .states = kBlcOn},
+    {.name = "SevenHasNoItem", .registers = "13=07", .selected = -1, .states = kBlcOn},
+    {.name = "FfHasNoItem", .registers = "13=ff", .selected = -1, .states = kBlcOn},
+};
+
+class ShutterGroupBlcRefresh : public ::testing::TestWithParam<BlcRefreshCase> {};
+
+TEST_P(ShutterGroupBlcRefresh, TheRefreshShowsTheBlcModeAnyNonZeroOneAsOn) {
+  const BlcRefreshCase& c = GetParam();
+  PanelHarness panel(c.registers);
+  panel.Start();
+  EXPECT_EQ(panel.Selected(kBlcCombo), c.selected);
+  EXPECT_EQ(BlcStatesOf(panel), c.states);
+  EXPECT_TRUE(panel.Writes().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShutterGroupBlcRefresh, ::testing::ValuesIn(kBlcRefreshCases),
+                         [](const ::testing::TestParamInfo<BlcRefreshCase>& info) {
+                           return info.param.name;
+                         });
 
 TEST(ShutterGroup, AFailedBlcWriteKeepsTheChoiceTheStatesAndTheCachedMode) {
   PanelHarness panel("13=00", "send:13=14");
@@ -415,54 +706,104 @@ TEST(ShutterGroup, AFailedBlcWriteKeepsTheChoiceTheStatesAndTheCachedMode) {
   EXPECT_EQ(panel.Cached(BlcMode), 2);
 }
 
-TEST(ShutterGroup, EachExposureTargetWritesOnlyItsOwnRegister) {
-  struct Case {
-    const char* registers;
-    int field;
-    const char* typed;
-    int slider;
-    int position;
-    RegisterWrite write;
-  };
-  const Case cases[] = {
-      {"13=00,06=30,09=40", kAexTargetField, "80", kAexTargetSlider, 128, W(0x06, 0x80)},
-      {"13=00,06=30,09=40", kAexTargetField, "FF", kAexTargetSlider, 255, W(0x06, 0xFF)},
-      {"13=01,06=30,09=40", kAexTargetBlcField, "5a", kAexTargetBlcSlider, 90, W(0x09, 0x5A)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.registers) + " " + c.typed);
-    PanelHarness panel(c.registers);
-    panel.Start();
-    panel.ClearField(c.field);
-    panel.Clear();
-    panel.Type(c.field, c.typed);
-    EXPECT_EQ(panel.Text(c.field), c.typed);
-    EXPECT_EQ(panel.Position(c.slider), c.position);
-    EXPECT_EQ(panel.Writes(), std::vector<RegisterWrite>{c.write});
-  }
+struct ExposureTargetTypedCase {
+  const char* name;
+  const char* registers;
+  int field;
+  const char* typed;
+  int slider;
+  int position;
+  RegisterWrite write;
+};
+
+const ExposureTargetTypedCase kExposureTargetTypedCases[] = {
+    {.name = "TargetWithBlcOff",
+     .registers = "13=00,06=30,09=40",
+     .field = kAexTargetField,
+     .typed = "80",
+     .slider = kAexTargetSlider,
+     .position = 128,
+     .write = W(0x06, 0x80)},
+    {.name = "TargetUppercaseAtTheTop",
+     .registers = "13=00,06=30,09=40",
+     .field = kAexTargetField,
+     .typed = "FF",
+     .slider = kAexTargetSlider,
+     .position = 255,
+     .write = W(0x06, 0xFF)},
+    {.name = "BlcTargetWithBlcOn",
+     .registers = "13=01,06=30,09=40",
+     .field = kAexTargetBlcField,
+     .typed = "5a",
+     .slider = kAexTargetBlcSlider,
+     .position = 90,
+     .write = W(0x09, 0x5A)},
+};
+
+class ShutterGroupExposureTargetTyped : public ::testing::TestWithParam<ExposureTargetTypedCase> {};
+
+TEST_P(ShutterGroupExposureTargetTyped, EachExposureTargetWritesOnlyItsOwnRegister) {
+  const ExposureTargetTypedCase& c = GetParam();
+  PanelHarness panel(c.registers);
+  panel.Start();
+  panel.ClearField(c.field);
+  panel.Clear();
+  panel.Type(c.field, c.typed);
+  EXPECT_EQ(panel.Text(c.field), c.typed);
+  EXPECT_EQ(panel.Position(c.slider), c.position);
+  EXPECT_EQ(panel.Writes(), std::vector<RegisterWrite>{c.write});
 }
 
-TEST(ShutterGroup, ReleasingAnExposureTargetSliderWritesItsPosition) {
-  struct Case {
-    const char* registers;
-    int slider, position, field;
-    std::uint8_t reg;
-  };
-  for (const Case& c : {Case{"13=00", kAexTargetSlider, 200, kAexTargetField, 0x06},
-                        Case{"13=04", kAexTargetBlcSlider, 17, kAexTargetBlcField, 0x09}}) {
-    SCOPED_TRACE(c.slider);
-    PanelHarness panel(c.registers);
-    panel.Start();
-    panel.Clear();
-    panel.DragSlider(c.slider, c.position);
-    // The mouse lands on whole pixels, which may lie a step or two beside the aim.
-    const int reached = panel.Position(c.slider);
-    ASSERT_NEAR(reached, c.position, 2);
-    EXPECT_EQ(panel.Text(c.field), QString::asprintf("%02x", reached));
-    EXPECT_EQ(panel.Writes(),
-              std::vector<RegisterWrite>{W(c.reg, static_cast<std::uint8_t>(reached))});
-  }
+INSTANTIATE_TEST_SUITE_P(Cases, ShutterGroupExposureTargetTyped,
+                         ::testing::ValuesIn(kExposureTargetTypedCases),
+                         [](const ::testing::TestParamInfo<ExposureTargetTypedCase>& info) {
+                           return info.param.name;
+                         });
+
+struct ExposureTargetSliderCase {
+  const char* name;
+  const char* registers;
+  int slider, position, field;
+  std::uint8_t reg;
+};
+
+const ExposureTargetSliderCase kExposureTargetSliderCases[] = {
+    {.name = "TargetWithBlcOff",
+     .registers = "13=00",
+     .slider = kAexTargetSlider,
+     .position = 200,
+     .field = kAexTargetField,
+     .reg = 0x06},
+    {.name = "BlcTargetWithUserDefinedBlc",
+     .registers = "13=04",
+     .slider = kAexTargetBlcSlider,
+     .position = 17,
+     .field = kAexTargetBlcField,
+     .reg = 0x09},
+};
+
+class ShutterGroupExposureTargetSlider : public ::testing::TestWithParam<ExposureTargetSliderCase> {
+};
+
+TEST_P(ShutterGroupExposureTargetSlider, ReleasingAnExposureTargetSliderWritesItsPosition) {
+  const ExposureTargetSliderCase& c = GetParam();
+  PanelHarness panel(c.registers);
+  panel.Start();
+  panel.Clear();
+  panel.DragSlider(c.slider, c.position);
+  // The mouse lands on whole pixels, which may lie a step or two beside the aim.
+  const int reached = panel.Position(c.slider);
+  ASSERT_NEAR(reached, c.position, 2);
+  EXPECT_EQ(panel.Text(c.field), QString::asprintf("%02x", reached));
+  EXPECT_EQ(panel.Writes(),
+            std::vector<RegisterWrite>{W(c.reg, static_cast<std::uint8_t>(reached))});
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShutterGroupExposureTargetSlider,
+                         ::testing::ValuesIn(kExposureTargetSliderCases),
+                         [](const ::testing::TestParamInfo<ExposureTargetSliderCase>& info) {
+                           return info.param.name;
+                         });
 
 TEST(ShutterGroup, TheRefreshShowsTheExposureTargets) {
   PanelHarness panel("06=30,09=fe");
