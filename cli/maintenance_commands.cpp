@@ -9,8 +9,8 @@
 #include "cli/readback.h"
 #include "cli/session.h"
 #include "link/camera_link.h"
+#include "link/hex_byte.h"
 #include "link/register_map.h"
-#include "link/trace.h"
 
 namespace brelin::ctl {
 namespace {
