@@ -361,18 +361,29 @@ TEST_P(RefusedWriteTest, SaysWhyAndSendsNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Values, RefusedWriteTest,
     ::testing::Values(
-        RefusedCase{Id::kAgcUpper, 0x50, "agc-upper: 0x50 is out of range 0x62..0x90"},
-        RefusedCase{Id::kAgcGain, 0x200, "agc-gain: 0x200 is out of range 0x000..0x1ff"},
-        RefusedCase{Id::kShutterMax, 0x33, "shutter-max: 0x33 is out of range 0x00..0x32"},
-        RefusedCase{Id::kShutter, 12,
-                    "shutter: 0xc is none of 1/50, 1/120-flk, 1/250, 1/500, 1/1000, 1/2000, "
-                    "1/5000, 1/10000, 1/20000, 1/50000, 1/100000, auto-limited, auto"},
-        RefusedCase{Id::kWb, kWbPushToWhiteStartCode,
-                    "wb: 0x6 is none of auto1, auto2, indoor, fluorescent, outdoor, "
-                    "push-to-white"},
-        RefusedCase{Id::kMirror, 2, "mirror: 0x2 is none of on, off"},
-        RefusedCase{Id::kCameraType, 0, "camera-type is read-only"},
-        RefusedCase{Id::kSoftwareVersion, 0x14, "software-version is read-only"}));
+        RefusedCase{.id = Id::kAgcUpper,
+                    .value = 0x50,
+                    .message = "agc-upper: 0x50 is out of range 0x62..0x90"},
+        RefusedCase{.id = Id::kAgcGain,
+                    .value = 0x200,
+                    .message = "agc-gain: 0x200 is out of range 0x000..0x1ff"},
+        RefusedCase{.id = Id::kShutterMax,
+                    .value = 0x33,
+                    .message = "shutter-max: 0x33 is out of range 0x00..0x32"},
+        RefusedCase{
+            .id = Id::kShutter,
+            .value = 12,
+            .message = "shutter: 0xc is none of 1/50, 1/120-flk, 1/250, 1/500, 1/1000, 1/2000, "
+                       "1/5000, 1/10000, 1/20000, 1/50000, 1/100000, auto-limited, auto"},
+        RefusedCase{.id = Id::kWb,
+                    .value = kWbPushToWhiteStartCode,
+                    .message = "wb: 0x6 is none of auto1, auto2, indoor, fluorescent, outdoor, "
+                               "push-to-white"},
+        RefusedCase{.id = Id::kMirror, .value = 2, .message = "mirror: 0x2 is none of on, off"},
+        RefusedCase{.id = Id::kCameraType, .value = 0, .message = "camera-type is read-only"},
+        RefusedCase{.id = Id::kSoftwareVersion,
+                    .value = 0x14,
+                    .message = "software-version is read-only"}));
 
 // ---- the commands ----
 
@@ -448,9 +459,10 @@ TEST_P(BlemishResultTest, StatusInTheLowNibbleCountInTheHigh) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bytes, BlemishResultTest,
-                         ::testing::Values(BlemishCase{0x30, true, 3}, BlemishCase{0x21, false, 2},
-                                           BlemishCase{0x0F, false, 0},
-                                           BlemishCase{0xF0, true, 15}));
+                         ::testing::Values(BlemishCase{.byte = 0x30, .ok = true, .count = 3},
+                                           BlemishCase{.byte = 0x21, .ok = false, .count = 2},
+                                           BlemishCase{.byte = 0x0F, .ok = false, .count = 0},
+                                           BlemishCase{.byte = 0xF0, .ok = true, .count = 15}));
 
 TEST(PushToWhiteTest, WritesTheStartCodeCountsDownSevenSecondsAndReadsTheFirstPair) {
   Rig rig({{0x04, 0xFD}, {0x42, 0x11}, {0x43, 0x22}});

@@ -227,15 +227,22 @@ TEST_P(ClampTest, AValueOutsideTheRangeBecomesTheNearerEnd) {
 
 INSTANTIATE_TEST_SUITE_P(
     Edges, ClampTest,
-    ::testing::Values(ClampCase{Id::kAgcUpper, 0x95, 0x90}, ClampCase{Id::kAgcUpper, 0x61, 0x62},
-                      ClampCase{Id::kAgcUpper, 0x62, 0x62}, ClampCase{Id::kAgcUpper, 0x90, 0x90},
-                      ClampCase{Id::kAgcGain, 0x1FF, 0x1FF}, ClampCase{Id::kAgcGain, 0x200, 0x1FF},
-                      ClampCase{Id::kShutterMax, 0x40, 0x32},
-                      ClampCase{Id::kShutterMax, 0x32, 0x32}, ClampCase{Id::kAwbWeight, 0x41, 0x40},
-                      ClampCase{Id::kSharpness, 0x2A, 0x1F}, ClampCase{Id::kD2nLevel, 0x5F, 0x62},
-                      ClampCase{Id::kN2dLevel, 0x91, 0x90}, ClampCase{Id::kD2nDelay, 0x10, 0xF},
-                      ClampCase{Id::kBrightness, 0xFF, 0x1F}, ClampCase{Id::kAgcLower, 0xFF, 0xFF},
-                      ClampCase{Id::kAwbX, 7, 3}));
+    ::testing::Values(ClampCase{.id = Id::kAgcUpper, .value = 0x95, .clamped = 0x90},
+                      ClampCase{.id = Id::kAgcUpper, .value = 0x61, .clamped = 0x62},
+                      ClampCase{.id = Id::kAgcUpper, .value = 0x62, .clamped = 0x62},
+                      ClampCase{.id = Id::kAgcUpper, .value = 0x90, .clamped = 0x90},
+                      ClampCase{.id = Id::kAgcGain, .value = 0x1FF, .clamped = 0x1FF},
+                      ClampCase{.id = Id::kAgcGain, .value = 0x200, .clamped = 0x1FF},
+                      ClampCase{.id = Id::kShutterMax, .value = 0x40, .clamped = 0x32},
+                      ClampCase{.id = Id::kShutterMax, .value = 0x32, .clamped = 0x32},
+                      ClampCase{.id = Id::kAwbWeight, .value = 0x41, .clamped = 0x40},
+                      ClampCase{.id = Id::kSharpness, .value = 0x2A, .clamped = 0x1F},
+                      ClampCase{.id = Id::kD2nLevel, .value = 0x5F, .clamped = 0x62},
+                      ClampCase{.id = Id::kN2dLevel, .value = 0x91, .clamped = 0x90},
+                      ClampCase{.id = Id::kD2nDelay, .value = 0x10, .clamped = 0xF},
+                      ClampCase{.id = Id::kBrightness, .value = 0xFF, .clamped = 0x1F},
+                      ClampCase{.id = Id::kAgcLower, .value = 0xFF, .clamped = 0xFF},
+                      ClampCase{.id = Id::kAwbX, .value = 7, .clamped = 3}));
 
 // ---- value -> bytes, without the camera ----
 

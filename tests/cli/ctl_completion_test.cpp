@@ -68,30 +68,46 @@ TEST_P(CompletionTest, OffersExactlyThis) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, CompletionTest,
     ::testing::Values(
-        CompletionCase{"Subcommands",
-                       "brelin-ctl ",
-                       {"info", "scan", "list", "get", "set", "dump", "read", "write", "save",
+        CompletionCase{
+            .name = "Subcommands",
+            .line = "brelin-ctl ",
+            .offered = {"info", "scan", "list", "get", "set", "dump", "read", "write", "save",
                         "reset", "blemish", "push-to-white", "export", "apply", "diff"}},
+        CompletionCase{.name = "SubcommandAfterGlobalOptions",
+                       .line = "brelin-ctl -d sim -a 70 --json sa",
+                       .offered = {"save"}},
+        CompletionCase{.name = "SettingNames",
+                       .line = "brelin-ctl get agc-",
+                       .offered = {"agc-gain", "agc-lower", "agc-upper"}},
+        CompletionCase{.name = "ReadOnlySettingsForGet",
+                       .line = "brelin-ctl get soft",
+                       .offered = {"software-version"}},
         CompletionCase{
-            "SubcommandAfterGlobalOptions", "brelin-ctl -d sim -a 70 --json sa", {"save"}},
+            .name = "NoReadOnlySettingForSet", .line = "brelin-ctl set camera", .offered = {}},
+        CompletionCase{.name = "SettingNamesForSetEndInEquals",
+                       .line = "brelin-ctl set day-",
+                       .offered = {"day-night="}},
         CompletionCase{
-            "SettingNames", "brelin-ctl get agc-", {"agc-gain", "agc-lower", "agc-upper"}},
-        CompletionCase{"ReadOnlySettingsForGet", "brelin-ctl get soft", {"software-version"}},
-        CompletionCase{"NoReadOnlySettingForSet", "brelin-ctl set camera", {}},
-        CompletionCase{"SettingNamesForSetEndInEquals", "brelin-ctl set day-", {"day-night="}},
-        CompletionCase{"ChoiceTokens",
-                       "brelin-ctl set brightness=10 wb=",
-                       {"auto1", "auto2", "indoor", "fluorescent", "outdoor", "push-to-white"}},
+            .name = "ChoiceTokens",
+            .line = "brelin-ctl set brightness=10 wb=",
+            .offered = {"auto1", "auto2", "indoor", "fluorescent", "outdoor", "push-to-white"}},
+        CompletionCase{.name = "ChoiceTokensByPrefix",
+                       .line = "brelin-ctl set shutter=auto",
+                       .offered = {"auto-limited", "auto"}},
         CompletionCase{
-            "ChoiceTokensByPrefix", "brelin-ctl set shutter=auto", {"auto-limited", "auto"}},
-        CompletionCase{"OnOff", "brelin-ctl set mirror=o", {"on", "off"}},
-        CompletionCase{"NoTokensForANumber", "brelin-ctl set agc-lower=", {}},
-        CompletionCase{"BlemishVerbs", "brelin-ctl blemish ", {"start", "clear"}},
-        CompletionCase{"NothingAfterTheBlemishVerb", "brelin-ctl blemish start ", {}},
-        CompletionCase{"SaveOptions", "brelin-ctl save --y", {"--yes"}},
-        CompletionCase{"ApplyOptions", "brelin-ctl apply --n", {"--no-backup"}},
-        CompletionCase{"Devices", "brelin-ctl -d s", {"sim"}},
-        CompletionCase{"GlobalOptions", "brelin-ctl --j", {"--json"}}),
+            .name = "OnOff", .line = "brelin-ctl set mirror=o", .offered = {"on", "off"}},
+        CompletionCase{
+            .name = "NoTokensForANumber", .line = "brelin-ctl set agc-lower=", .offered = {}},
+        CompletionCase{
+            .name = "BlemishVerbs", .line = "brelin-ctl blemish ", .offered = {"start", "clear"}},
+        CompletionCase{.name = "NothingAfterTheBlemishVerb",
+                       .line = "brelin-ctl blemish start ",
+                       .offered = {}},
+        CompletionCase{.name = "SaveOptions", .line = "brelin-ctl save --y", .offered = {"--yes"}},
+        CompletionCase{
+            .name = "ApplyOptions", .line = "brelin-ctl apply --n", .offered = {"--no-backup"}},
+        CompletionCase{.name = "Devices", .line = "brelin-ctl -d s", .offered = {"sim"}},
+        CompletionCase{.name = "GlobalOptions", .line = "brelin-ctl --j", .offered = {"--json"}}),
     [](const ::testing::TestParamInfo<CompletionCase>& info) { return info.param.name; });
 
 // A profile or trace file may sit in a directory or have a blank in its name: bash is told that

@@ -162,19 +162,26 @@ TEST_P(CtlBadProfileTest, ApplyRefusesItNamingLineAndKeyAndSendsNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Table, CtlBadProfileTest,
     ::testing::Values(
-        BadProfile{"UnknownKey", "format = 1\n[settings]\nzoom = 1\n",
-                   "3: zoom: unknown setting (brelin-ctl list shows them all)"},
-        BadProfile{"OutOfRange", "format = 1\n[settings]\nbrightness = 0x20\n",
-                   "3: brightness: 0x20 is out of range 0x00..0x1f"},
-        BadProfile{"WrongType", "format = 1\n[settings]\nmirror = 1\n",
-                   "3: mirror: is an integer, not true or false"},
-        BadProfile{"Duplicate", "format = 1\n[settings]\nblc = \"off\"\nblc = \"even\"\n",
-                   "4: blc: Error while parsing key-value pair: cannot redefine existing string "
-                   "'blc'"},
-        BadProfile{"UnknownFormat", "format = 7\n",
-                   "1: format: unknown format 7; this program reads format 1"},
-        BadProfile{"UnknownToken", "format = 1\n[settings]\nday-night = \"dusk\"\n",
-                   "3: day-night: \"dusk\" is none of bw, bw-burst, color, auto"}),
+        BadProfile{.name = "UnknownKey",
+                   .text = "format = 1\n[settings]\nzoom = 1\n",
+                   .error = "3: zoom: unknown setting (brelin-ctl list shows them all)"},
+        BadProfile{.name = "OutOfRange",
+                   .text = "format = 1\n[settings]\nbrightness = 0x20\n",
+                   .error = "3: brightness: 0x20 is out of range 0x00..0x1f"},
+        BadProfile{.name = "WrongType",
+                   .text = "format = 1\n[settings]\nmirror = 1\n",
+                   .error = "3: mirror: is an integer, not true or false"},
+        BadProfile{
+            .name = "Duplicate",
+            .text = "format = 1\n[settings]\nblc = \"off\"\nblc = \"even\"\n",
+            .error = "4: blc: Error while parsing key-value pair: cannot redefine existing string "
+                     "'blc'"},
+        BadProfile{.name = "UnknownFormat",
+                   .text = "format = 7\n",
+                   .error = "1: format: unknown format 7; this program reads format 1"},
+        BadProfile{.name = "UnknownToken",
+                   .text = "format = 1\n[settings]\nday-night = \"dusk\"\n",
+                   .error = "3: day-night: \"dusk\" is none of bw, bw-burst, color, auto"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CtlProfileTest, ApplyReadsStandardInputForDash) {

@@ -93,212 +93,232 @@ constexpr long kFirstFoundCall = 29;
 constexpr long kSearchRefreshFrom = kFirstFoundCall + 2;
 
 const HandlerCase kCases[] = {
-    {"HexFieldWrite",
-     "",
-     {0x70},
-     [](FaultyPanel& panel) { panel->ClearField(kAgcLowerField); },
-     [](PanelHarness& p) { p.Type(kAgcLowerField, "3c"); },
-     LinkMessagesOnly,
-     [](HandlerRun& run) {
-       // The cache takes the value even when the bus refused it; the camera only when it did not.
-       EXPECT_EQ(run->Cached(AgcLowerLimit), 0x3c);
-       EXPECT_EQ(run->camera().Register(0x1C), run.failed == kNone ? 0x3c : 0x32);
-       EXPECT_EQ(run->Text(kAgcLowerField), "3c");
-       EXPECT_EQ(run->Position(kAgcLowerSlider), 0x3c);
-     }},
-    {"UpdateRegisterFieldKeepsTheOtherNibble",
-     "60=03,64=55",
-     {0x70},
-     [](FaultyPanel& panel) {
-       panel->ClearField(kD2nDelayField);
-       // The camera changed the other nibble since the refresh: the re-read must bring it.
-       panel->camera().SetRegister(0x64, 0x35);
-     },
-     [](PanelHarness& p) { p.Type(kD2nDelayField, "a"); },
-     LinkMessagesOnly,
-     [](HandlerRun& run) {
-       const bool reread_failed = In(run.failed, {0, 1});
-       const bool write_failed = In(run.failed, {2, 3});
-       // A failed re-read leaves the last known byte (0x55) to supply the kept nibble, never the
-       // junk of the failed receive.
-       const std::uint8_t written = reread_failed ? 0x5a : 0x3a;
-       EXPECT_EQ(run->Cached(DayNightDelays), written);
-       EXPECT_EQ(run->camera().Register(0x64), write_failed ? 0x35 : written);
-       EXPECT_EQ(run->Text(kD2nDelayField), "a");
-       EXPECT_EQ(run->Position(kD2nDelaySlider), 0xa);
-     }},
-    {"UpdateRegisterFieldWholeByte",
-     "60=03",
-     {0x70},
-     [](FaultyPanel& panel) { panel->ClearField(kD2nLevelField); },
-     [](PanelHarness& p) { p.Type(kD2nLevelField, "70"); },
-     LinkMessagesOnly,
-     [](HandlerRun& run) {
-       EXPECT_EQ(run->Cached(DayToNightLevel), 0x70);
-       EXPECT_EQ(run->camera().Register(0x62), In(run.failed, {2, 3}) ? 0x40 : 0x70);
-       EXPECT_EQ(run->Position(kD2nLevelSlider), 0x70);
-     }},
-    {"ComboCloseUpWithGainReread",
-     "44=11,45=12",
-     {0x70},
-     [](FaultyPanel& panel) {
-       panel->camera().SetRegister(0x44, 0x21);
-       panel->camera().SetRegister(0x45, 0x43);
-     },
-     [](PanelHarness& p) { p.CloseList(kWbModeCombo, 3); },
-     LinkMessagesOnly,
-     [](HandlerRun& run) {
-       EXPECT_EQ(run->Cached(ShutterWbMode), 0x7a);
-       EXPECT_EQ(run->camera().Register(0x04), In(run.failed, {0, 1}) ? 0x78 : 0x7a);
-       const std::uint8_t red = In(run.failed, {2, 3}) ? 0x11 : 0x21;
-       const std::uint8_t blue = In(run.failed, {4, 5}) ? 0x12 : 0x43;
-       EXPECT_EQ(run->Cached(RedGain2), red);
-       EXPECT_EQ(run->Cached(BlueGain2), blue);
-       // The gain controls show the cache, the last known gain after a failed read.
-       EXPECT_EQ(run->Text(kRedGainField).toStdString(), Hex2(red));
-       EXPECT_EQ(run->Position(kRedGainSlider), red);
-       EXPECT_EQ(run->Text(kBlueGainField).toStdString(), Hex2(blue));
-       EXPECT_EQ(run->Position(kBlueGainSlider), blue);
-       EXPECT_TRUE(run->Enabled(kRedGainField) && run->Enabled(kBlueGainField));
-     }},
-    {"CheckBox",
-     "",
-     {0x70},
-     nullptr,
-     [](PanelHarness& p) { p.Click(kMirrorBox); },
-     LinkMessagesOnly,
-     [](HandlerRun& run) {
-       EXPECT_EQ(run->Cached(ShutterWbMode), 0xf8);
-       EXPECT_EQ(run->camera().Register(0x04), run.failed == kNone ? 0xf8 : 0x78);
-       EXPECT_TRUE(run->Checked(kMirrorBox));
-     }},
-    {"PushToWhite",
-     "04=7d,42=11,43=12",
-     {0x70},
-     [](FaultyPanel& panel) {
-       panel->camera().SetRegister(0x42, 0x21);
-       panel->camera().SetRegister(0x43, 0x43);
-     },
-     [](PanelHarness& p) { p.Click(kPushToWhiteButton); },
-     LinkMessagesOnly,
-     [](HandlerRun& run) {
-       EXPECT_EQ(run->Cached(ShutterWbMode), 0x7e);
-       const std::uint8_t red = In(run.failed, {2, 3}) ? 0x11 : 0x21;
-       const std::uint8_t blue = In(run.failed, {4, 5}) ? 0x12 : 0x43;
-       EXPECT_EQ(run->Cached(RedGain1), red);
-       EXPECT_EQ(run->Cached(BlueGain1), blue);
-       EXPECT_EQ(run->Text(kRedGainField).toStdString(), Hex2(red));
-       EXPECT_EQ(run->Text(kBlueGainField).toStdString(), Hex2(blue));
-       EXPECT_EQ(run->Text(kPushToWhiteStatusField), "P2W = SET");
-       const std::vector<int> pauses = run->Pauses();
-       EXPECT_EQ(std::count(pauses.begin(), pauses.end(), 1000), 7);
-     }},
-    {"BlemishStart",
-     "",
-     {0x70},
-     nullptr,
-     [](PanelHarness& p) { p.Click(kBlemishStartButton); },
-     LinkMessagesOnly,
-     [](HandlerRun& run) {
-       if (In(run.failed, {2, 3})) {
-         // No result was read: the field keeps its text and the cache the command just written.
-         EXPECT_EQ(run->Text(kBlemishResultField), "");
-         EXPECT_EQ(run->Cached(BlemishCommand), 1);
-       } else {
-         // A failed start leaves the camera idle, and the read shows what it then holds.
-         const std::uint8_t result = In(run.failed, {0, 1}) ? 0x00 : 0x30;
-         EXPECT_EQ(run->Text(kBlemishResultField).toStdString(), BlemishResultText(result));
-         EXPECT_EQ(run->Cached(BlemishCommand), result);
-       }
-     }},
-    {"Save",
-     "",
-     {0x70},
-     nullptr,
-     [](PanelHarness& p) { p.Click(kSaveButton); },
-     LinkMessagesOnly,
-     [](HandlerRun& run) {
-       EXPECT_EQ(run.panel.Cache(), run.before);
-       EXPECT_THAT(run->Reads(), IsEmpty());
-       const std::vector<int> pauses = run->Pauses();
-       EXPECT_EQ(std::count(pauses.begin(), pauses.end(), 1500), run.failed == kNone ? 1 : 0);
-     }},
-    {"Reset",
-     "1c=44",
-     {0x70},
-     [](FaultyPanel& panel) {
-       // The camera's present settings differ in every register from its power-on ones, and the
-       // cache holds them: a partial refresh after the reset shows where it stopped.
-       panel.SetCamera(Shifted(PowerOn({{0x1C, 0x44}})));
-       panel->Click(kConnectButton);
-     },
-     [](PanelHarness& p) { p.Click(kResetButton); },
-     [](const HandlerRun& run) {
-       if (In(run.failed, {0, 1})) return Bus(run.status);
-       return RefreshMessages(run, 2, PowerOn({{0x1C, 0x44}}));
-     },
-     [](HandlerRun& run) {
-       if (In(run.failed, {0, 1})) {
-         EXPECT_EQ(run.panel.Cache(), run.before) << "no refresh after a failed reset";
-         EXPECT_THAT(run->Reads(), IsEmpty());
-         return;
-       }
-       CheckRefresh(run, 2, PowerOn({{0x1C, 0x44}}), "70");
-     }},
-    {"Search",
-     "",
-     {0x3a},
+    {.name = "HexFieldWrite",
+     .registers = "",
+     .addresses = {0x70},
+     .prepare = [](FaultyPanel& panel) { panel->ClearField(kAgcLowerField); },
+     .act = [](PanelHarness& p) { p.Type(kAgcLowerField, "3c"); },
+     .messages = LinkMessagesOnly,
+     .check =
+         [](HandlerRun& run) {
+           // The cache takes the value even when the bus refused it; the camera only when it
+           // did not.
+           EXPECT_EQ(run->Cached(AgcLowerLimit), 0x3c);
+           EXPECT_EQ(run->camera().Register(0x1C), run.failed == kNone ? 0x3c : 0x32);
+           EXPECT_EQ(run->Text(kAgcLowerField), "3c");
+           EXPECT_EQ(run->Position(kAgcLowerSlider), 0x3c);
+         }},
+    {.name = "UpdateRegisterFieldKeepsTheOtherNibble",
+     .registers = "60=03,64=55",
+     .addresses = {0x70},
+     .prepare =
+         [](FaultyPanel& panel) {
+           panel->ClearField(kD2nDelayField);
+           // The camera changed the other nibble since the refresh: the re-read must bring it.
+           panel->camera().SetRegister(0x64, 0x35);
+         },
+     .act = [](PanelHarness& p) { p.Type(kD2nDelayField, "a"); },
+     .messages = LinkMessagesOnly,
+     .check =
+         [](HandlerRun& run) {
+           const bool reread_failed = In(run.failed, {0, 1});
+           const bool write_failed = In(run.failed, {2, 3});
+           // A failed re-read leaves the last known byte (0x55) to supply the kept nibble, never
+           // the junk of the failed receive.
+           const std::uint8_t written = reread_failed ? 0x5a : 0x3a;
+           EXPECT_EQ(run->Cached(DayNightDelays), written);
+           EXPECT_EQ(run->camera().Register(0x64), write_failed ? 0x35 : written);
+           EXPECT_EQ(run->Text(kD2nDelayField), "a");
+           EXPECT_EQ(run->Position(kD2nDelaySlider), 0xa);
+         }},
+    {.name = "UpdateRegisterFieldWholeByte",
+     .registers = "60=03",
+     .addresses = {0x70},
+     .prepare = [](FaultyPanel& panel) { panel->ClearField(kD2nLevelField); },
+     .act = [](PanelHarness& p) { p.Type(kD2nLevelField, "70"); },
+     .messages = LinkMessagesOnly,
+     .check =
+         [](HandlerRun& run) {
+           EXPECT_EQ(run->Cached(DayToNightLevel), 0x70);
+           EXPECT_EQ(run->camera().Register(0x62), In(run.failed, {2, 3}) ? 0x40 : 0x70);
+           EXPECT_EQ(run->Position(kD2nLevelSlider), 0x70);
+         }},
+    {.name = "ComboCloseUpWithGainReread",
+     .registers = "44=11,45=12",
+     .addresses = {0x70},
+     .prepare =
+         [](FaultyPanel& panel) {
+           panel->camera().SetRegister(0x44, 0x21);
+           panel->camera().SetRegister(0x45, 0x43);
+         },
+     .act = [](PanelHarness& p) { p.CloseList(kWbModeCombo, 3); },
+     .messages = LinkMessagesOnly,
+     .check =
+         [](HandlerRun& run) {
+           EXPECT_EQ(run->Cached(ShutterWbMode), 0x7a);
+           EXPECT_EQ(run->camera().Register(0x04), In(run.failed, {0, 1}) ? 0x78 : 0x7a);
+           const std::uint8_t red = In(run.failed, {2, 3}) ? 0x11 : 0x21;
+           const std::uint8_t blue = In(run.failed, {4, 5}) ? 0x12 : 0x43;
+           EXPECT_EQ(run->Cached(RedGain2), red);
+           EXPECT_EQ(run->Cached(BlueGain2), blue);
+           // The gain controls show the cache, the last known gain after a failed read.
+           EXPECT_EQ(run->Text(kRedGainField).toStdString(), Hex2(red));
+           EXPECT_EQ(run->Position(kRedGainSlider), red);
+           EXPECT_EQ(run->Text(kBlueGainField).toStdString(), Hex2(blue));
+           EXPECT_EQ(run->Position(kBlueGainSlider), blue);
+           EXPECT_TRUE(run->Enabled(kRedGainField) && run->Enabled(kBlueGainField));
+         }},
+    {.name = "CheckBox",
+     .registers = "",
+     .addresses = {0x70},
+     .prepare = nullptr,
+     .act = [](PanelHarness& p) { p.Click(kMirrorBox); },
+     .messages = LinkMessagesOnly,
+     .check =
+         [](HandlerRun& run) {
+           EXPECT_EQ(run->Cached(ShutterWbMode), 0xf8);
+           EXPECT_EQ(run->camera().Register(0x04), run.failed == kNone ? 0xf8 : 0x78);
+           EXPECT_TRUE(run->Checked(kMirrorBox));
+         }},
+    {.name = "PushToWhite",
+     .registers = "04=7d,42=11,43=12",
+     .addresses = {0x70},
+     .prepare =
+         [](FaultyPanel& panel) {
+           panel->camera().SetRegister(0x42, 0x21);
+           panel->camera().SetRegister(0x43, 0x43);
+         },
+     .act = [](PanelHarness& p) { p.Click(kPushToWhiteButton); },
+     .messages = LinkMessagesOnly,
+     .check =
+         [](HandlerRun& run) {
+           EXPECT_EQ(run->Cached(ShutterWbMode), 0x7e);
+           const std::uint8_t red = In(run.failed, {2, 3}) ? 0x11 : 0x21;
+           const std::uint8_t blue = In(run.failed, {4, 5}) ? 0x12 : 0x43;
+           EXPECT_EQ(run->Cached(RedGain1), red);
+           EXPECT_EQ(run->Cached(BlueGain1), blue);
+           EXPECT_EQ(run->Text(kRedGainField).toStdString(), Hex2(red));
+           EXPECT_EQ(run->Text(kBlueGainField).toStdString(), Hex2(blue));
+           EXPECT_EQ(run->Text(kPushToWhiteStatusField), "P2W = SET");
+           const std::vector<int> pauses = run->Pauses();
+           EXPECT_EQ(std::count(pauses.begin(), pauses.end(), 1000), 7);
+         }},
+    {.name = "BlemishStart",
+     .registers = "",
+     .addresses = {0x70},
+     .prepare = nullptr,
+     .act = [](PanelHarness& p) { p.Click(kBlemishStartButton); },
+     .messages = LinkMessagesOnly,
+     .check =
+         [](HandlerRun& run) {
+           if (In(run.failed, {2, 3})) {
+             // No result was read: the field keeps its text and the cache the command just written.
+             EXPECT_EQ(run->Text(kBlemishResultField), "");
+             EXPECT_EQ(run->Cached(BlemishCommand), 1);
+           } else {
+             // A failed start leaves the camera idle, and the read shows what it then holds.
+             const std::uint8_t result = In(run.failed, {0, 1}) ? 0x00 : 0x30;
+             EXPECT_EQ(run->Text(kBlemishResultField).toStdString(), BlemishResultText(result));
+             EXPECT_EQ(run->Cached(BlemishCommand), result);
+           }
+         }},
+    {.name = "Save",
+     .registers = "",
+     .addresses = {0x70},
+     .prepare = nullptr,
+     .act = [](PanelHarness& p) { p.Click(kSaveButton); },
+     .messages = LinkMessagesOnly,
+     .check =
+         [](HandlerRun& run) {
+           EXPECT_EQ(run.panel.Cache(), run.before);
+           EXPECT_THAT(run->Reads(), IsEmpty());
+           const std::vector<int> pauses = run->Pauses();
+           EXPECT_EQ(std::count(pauses.begin(), pauses.end(), 1500), run.failed == kNone ? 1 : 0);
+         }},
+    {.name = "Reset",
+     .registers = "1c=44",
+     .addresses = {0x70},
+     .prepare =
+         [](FaultyPanel& panel) {
+           // The camera's present settings differ in every register from its power-on ones, and the
+           // cache holds them: a partial refresh after the reset shows where it stopped.
+           panel.SetCamera(Shifted(PowerOn({{0x1C, 0x44}})));
+           panel->Click(kConnectButton);
+         },
+     .act = [](PanelHarness& p) { p.Click(kResetButton); },
+     .messages =
+         [](const HandlerRun& run) {
+           if (In(run.failed, {0, 1})) return Bus(run.status);
+           return RefreshMessages(run, 2, PowerOn({{0x1C, 0x44}}));
+         },
+     .check =
+         [](HandlerRun& run) {
+           if (In(run.failed, {0, 1})) {
+             EXPECT_EQ(run.panel.Cache(), run.before) << "no refresh after a failed reset";
+             EXPECT_THAT(run->Reads(), IsEmpty());
+             return;
+           }
+           CheckRefresh(run, 2, PowerOn({{0x1C, 0x44}}), "70");
+         }},
+    {.name = "Search",
+     .registers = "",
+     .addresses = {0x3a},
      // What the camera holds is not what the failed start left in the cache.
-     [](FaultyPanel& panel) { panel.SetCamera(Shifted(PowerOn())); },
-     [](PanelHarness& p) { p.Click(kSearchAddressButton); },
-     [](const HandlerRun& run) {
-       // Candidates that fail say nothing, whatever their status.
-       if (In(run.failed, {kFirstFoundCall, kFirstFoundCall + 1})) {
-         return std::vector<std::string>{"No Camera detected"};
-       }
-       HandlerRun found = run;
-       found.before[CameraBusAddress] = 0x3a;
-       return RefreshMessages(found, kSearchRefreshFrom, Shifted(PowerOn()));
-     },
-     [](HandlerRun& run) {
-       if (In(run.failed, {kFirstFoundCall, kFirstFoundCall + 1})) {
-         EXPECT_EQ(run->Cached(CameraBusAddress), 0x70);
-         EXPECT_EQ(run->Text(kBusAddressField), "XX");
-         EXPECT_EQ(run->Reads().size(), 127u) << "every candidate, and no refresh";
-         return;
-       }
-       run.before[CameraBusAddress] = 0x3a;
-       CheckRefresh(run, kSearchRefreshFrom, Shifted(PowerOn()), "3a");
-     }},
-    {"ConsoleRead",
-     "",
-     {0x70},
-     nullptr,
-     [](PanelHarness& p) { p.Click(kConsoleSendButton); },
-     LinkMessagesOnly,
-     [](HandlerRun& run) {
-       EXPECT_EQ(run.panel.Cache(), run.before) << "the console never touches the cache";
-       EXPECT_EQ(run->Text(kConsoleDataField), run.failed == kNone ? "78" : "");
-       EXPECT_EQ(run->Text(kConsoleDeviceField), "31");
-       EXPECT_EQ(run->Text(kConsoleRegisterField), "04");
-     }},
-    {"ConsoleWrite",
-     "",
-     {0x70},
-     [](FaultyPanel& panel) {
-       panel->Click(kConsoleReadBox);
-       panel->ClearField(kConsoleDataField);
-       panel->Type(kConsoleDataField, "7a");
-     },
-     [](PanelHarness& p) { p.Click(kConsoleSendButton); },
-     LinkMessagesOnly,
-     [](HandlerRun& run) {
-       EXPECT_EQ(run.panel.Cache(), run.before);
-       EXPECT_EQ(run->camera().Register(0x04), run.failed == kNone ? 0x7a : 0x78);
-       EXPECT_EQ(run->Text(kConsoleDeviceField), "30");
-       EXPECT_EQ(run->Text(kConsoleRegisterField), "04");
-       EXPECT_EQ(run->Text(kConsoleDataField), "7a");
-     }},
+     .prepare = [](FaultyPanel& panel) { panel.SetCamera(Shifted(PowerOn())); },
+     .act = [](PanelHarness& p) { p.Click(kSearchAddressButton); },
+     .messages =
+         [](const HandlerRun& run) {
+           // Candidates that fail say nothing, whatever their status.
+           if (In(run.failed, {kFirstFoundCall, kFirstFoundCall + 1})) {
+             return std::vector<std::string>{"No Camera detected"};
+           }
+           HandlerRun found = run;
+           found.before[CameraBusAddress] = 0x3a;
+           return RefreshMessages(found, kSearchRefreshFrom, Shifted(PowerOn()));
+         },
+     .check =
+         [](HandlerRun& run) {
+           if (In(run.failed, {kFirstFoundCall, kFirstFoundCall + 1})) {
+             EXPECT_EQ(run->Cached(CameraBusAddress), 0x70);
+             EXPECT_EQ(run->Text(kBusAddressField), "XX");
+             EXPECT_EQ(run->Reads().size(), 127u) << "every candidate, and no refresh";
+             return;
+           }
+           run.before[CameraBusAddress] = 0x3a;
+           CheckRefresh(run, kSearchRefreshFrom, Shifted(PowerOn()), "3a");
+         }},
+    {.name = "ConsoleRead",
+     .registers = "",
+     .addresses = {0x70},
+     .prepare = nullptr,
+     .act = [](PanelHarness& p) { p.Click(kConsoleSendButton); },
+     .messages = LinkMessagesOnly,
+     .check =
+         [](HandlerRun& run) {
+           EXPECT_EQ(run.panel.Cache(), run.before) << "the console never touches the cache";
+           EXPECT_EQ(run->Text(kConsoleDataField), run.failed == kNone ? "78" : "");
+           EXPECT_EQ(run->Text(kConsoleDeviceField), "31");
+           EXPECT_EQ(run->Text(kConsoleRegisterField), "04");
+         }},
+    {.name = "ConsoleWrite",
+     .registers = "",
+     .addresses = {0x70},
+     .prepare =
+         [](FaultyPanel& panel) {
+           panel->Click(kConsoleReadBox);
+           panel->ClearField(kConsoleDataField);
+           panel->Type(kConsoleDataField, "7a");
+         },
+     .act = [](PanelHarness& p) { p.Click(kConsoleSendButton); },
+     .messages = LinkMessagesOnly,
+     .check =
+         [](HandlerRun& run) {
+           EXPECT_EQ(run.panel.Cache(), run.before);
+           EXPECT_EQ(run->camera().Register(0x04), run.failed == kNone ? 0x7a : 0x78);
+           EXPECT_EQ(run->Text(kConsoleDeviceField), "30");
+           EXPECT_EQ(run->Text(kConsoleRegisterField), "04");
+           EXPECT_EQ(run->Text(kConsoleDataField), "7a");
+         }},
 };
 
 class HandlerFaultTest : public ::testing::TestWithParam<HandlerCase> {

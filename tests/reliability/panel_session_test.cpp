@@ -254,12 +254,15 @@ fs::path MissingDirectory(const fs::path& dir, fs::path&) { return dir / "no-suc
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, DeviceRefusalTest,
-    ::testing::Values(DeviceCase{"RegularFile", RegularFile, kStatusInitError},
-                      DeviceCase{"SymlinkToRegularFile", LinkToRegularFile, kStatusInitError},
-                      DeviceCase{"Directory", Directory, kStatusInitError},
-                      DeviceCase{"DevNull", DevNull, kStatusInitError},
-                      DeviceCase{"MissingNode", MissingNode, kStatusDeviceNotFound},
-                      DeviceCase{"MissingDirectory", MissingDirectory, kStatusDeviceNotFound}),
+    ::testing::Values(
+        DeviceCase{.name = "RegularFile", .make = RegularFile, .status = kStatusInitError},
+        DeviceCase{
+            .name = "SymlinkToRegularFile", .make = LinkToRegularFile, .status = kStatusInitError},
+        DeviceCase{.name = "Directory", .make = Directory, .status = kStatusInitError},
+        DeviceCase{.name = "DevNull", .make = DevNull, .status = kStatusInitError},
+        DeviceCase{.name = "MissingNode", .make = MissingNode, .status = kStatusDeviceNotFound},
+        DeviceCase{
+            .name = "MissingDirectory", .make = MissingDirectory, .status = kStatusDeviceNotFound}),
     [](const ::testing::TestParamInfo<DeviceCase>& info) { return info.param.name; });
 
 struct TraceCase {
@@ -285,14 +288,16 @@ TEST_P(UnopenableTraceTest, OneLineOnStderrAndThePanelGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, UnopenableTraceTest,
-    ::testing::Values(TraceCase{"MissingDirectory",
-                                [](const fs::path& dir) { return dir / "none" / "trace"; }},
-                      TraceCase{"IsADirectory", [](const fs::path& dir) { return dir; }},
-                      TraceCase{"BelowARegularFile",
-                                [](const fs::path& dir) {
-                                  std::ofstream(dir / "file") << "x";
-                                  return dir / "file" / "trace";
-                                }}),
+    ::testing::Values(TraceCase{.name = "MissingDirectory",
+                                .make = [](const fs::path& dir) { return dir / "none" / "trace"; }},
+                      TraceCase{.name = "IsADirectory",
+                                .make = [](const fs::path& dir) { return dir; }},
+                      TraceCase{.name = "BelowARegularFile",
+                                .make =
+                                    [](const fs::path& dir) {
+                                      std::ofstream(dir / "file") << "x";
+                                      return dir / "file" / "trace";
+                                    }}),
     [](const ::testing::TestParamInfo<TraceCase>& info) { return info.param.name; });
 
 // The baseline both tables above compare against: a good trace records both refreshes whole.
