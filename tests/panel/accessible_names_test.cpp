@@ -76,17 +76,22 @@ TEST_P(AccessibleName, ComesFromTheLabelAndTheGroupWhereNeeded) {
 
 INSTANTIATE_TEST_SUITE_P(
     AccessibleNames, AccessibleName,
-    ::testing::Values(
-        NameCase{kAgcGainSlider, "Fixed AGC Gain"}, NameCase{kAgcGainField, "Fixed AGC Gain (hex)"},
-        NameCase{kBusAddressField, "I2C Camera Address (hex)"},
-        NameCase{kSharpnessField, "Level (hex)"}, NameCase{kSharpnessSlider, "Level"},
-        NameCase{kConsoleRegisterPlusButton, "Register +"},
-        NameCase{kConsoleDataMinusButton, "Data -"}, NameCase{kWbModeCombo, "White balance mode"},
-        NameCase{kDayNightCombo, "Day/night mode"}, NameCase{kShutterCombo, "Shutter Selection"},
-        NameCase{kBlemishResultField, "Blemish correction result"},
-        NameCase{kPushToWhiteStatusField, "Push-to-white status"},
-        NameCase{kAwbXSlider, "Window X-Pos."}, NameCase{kAwbXField, "Window X-Pos. (hex)"},
-        NameCase{kConnectButton, "Connect"}, NameCase{kCameraTypeField, "Type"}),
+    ::testing::Values(NameCase{.id = kAgcGainSlider, .name = "Fixed AGC Gain"},
+                      NameCase{.id = kAgcGainField, .name = "Fixed AGC Gain (hex)"},
+                      NameCase{.id = kBusAddressField, .name = "I2C Camera Address (hex)"},
+                      NameCase{.id = kSharpnessField, .name = "Level (hex)"},
+                      NameCase{.id = kSharpnessSlider, .name = "Level"},
+                      NameCase{.id = kConsoleRegisterPlusButton, .name = "Register +"},
+                      NameCase{.id = kConsoleDataMinusButton, .name = "Data -"},
+                      NameCase{.id = kWbModeCombo, .name = "White balance mode"},
+                      NameCase{.id = kDayNightCombo, .name = "Day/night mode"},
+                      NameCase{.id = kShutterCombo, .name = "Shutter Selection"},
+                      NameCase{.id = kBlemishResultField, .name = "Blemish correction result"},
+                      NameCase{.id = kPushToWhiteStatusField, .name = "Push-to-white status"},
+                      NameCase{.id = kAwbXSlider, .name = "Window X-Pos."},
+                      NameCase{.id = kAwbXField, .name = "Window X-Pos. (hex)"},
+                      NameCase{.id = kConnectButton, .name = "Connect"},
+                      NameCase{.id = kCameraTypeField, .name = "Type"}),
     [](const auto& info) { return std::to_string(info.param.id); });
 
 TEST(AccessibleNames, EachSliderSaysItsValueInItsFieldsHex) {

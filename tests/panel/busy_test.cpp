@@ -105,45 +105,57 @@ void PrintTo(const Interference& input, std::ostream* out) { *out << input.name;
 
 const std::vector<Interference>& Interferences() {
   static const std::vector<Interference> table = {
-      {"click on Connect",
-       [](PanelHarness& p) {
-         QTest::mouseClick(p.dialog().Button(kConnectButton), Qt::LeftButton);
-       }},
-      {"click on Exit",
-       [](PanelHarness& p) { QTest::mouseClick(p.dialog().Button(kExitButton), Qt::LeftButton); }},
-      {"Escape", [](PanelHarness& p) { QTest::keyClick(FocusOr(&p.dialog()), Qt::Key_Escape); }},
-      {"close box", [](PanelHarness& p) { p.dialog().close(); }},
-      {"Alt+Space for the system menu",
-       [](PanelHarness& p) {
-         QTest::keyClick(FocusOr(&p.dialog()), Qt::Key_Space, Qt::AltModifier);
-       }},
-      {"typing a value into a field",
-       [](PanelHarness& p) {
-         QLineEdit* edit = p.dialog().Edit(kAgcLowerField);
-         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-         QTest::keyClicks(edit, "40");
-       }},
-      {"mouse wheel on a slider",
-       [](PanelHarness& p) {
-         QSlider* slider = p.dialog().Slider(kBrightnessSlider);
-         const QPointF at = slider->rect().center();
-         QWheelEvent wheel(at, slider->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
-                           Qt::NoModifier, Qt::NoScrollPhase, false);
-         QApplication::sendEvent(slider, &wheel);
-       }},
-      {"click that opens a drop-down list",
-       [](PanelHarness& p) { QTest::mouseClick(p.dialog().Combo(kWbModeCombo), Qt::LeftButton); }},
-      {"queued click on Connect taken by a real pause",
-       [](PanelHarness& p) {
-         PostClick(p.dialog().Button(kConnectButton));
-         MakeResponsivePause()(10);
-       }},
-      {"queued click on Connect still waiting when the handler ends",
-       [](PanelHarness& p) { PostClick(p.dialog().Button(kConnectButton)); }},
-      {"queued Escape still waiting when the handler ends",
-       [](PanelHarness& p) { PostKey(FocusOr(&p.dialog()), Qt::Key_Escape); }},
-      {"queued close request",
-       [](PanelHarness& p) { QCoreApplication::postEvent(&p.dialog(), new QCloseEvent); }},
+      {.name = "click on Connect",
+       .act =
+           [](PanelHarness& p) {
+             QTest::mouseClick(p.dialog().Button(kConnectButton), Qt::LeftButton);
+           }},
+      {.name = "click on Exit",
+       .act =
+           [](PanelHarness& p) {
+             QTest::mouseClick(p.dialog().Button(kExitButton), Qt::LeftButton);
+           }},
+      {.name = "Escape",
+       .act = [](PanelHarness& p) { QTest::keyClick(FocusOr(&p.dialog()), Qt::Key_Escape); }},
+      {.name = "close box", .act = [](PanelHarness& p) { p.dialog().close(); }},
+      {.name = "Alt+Space for the system menu",
+       .act =
+           [](PanelHarness& p) {
+             QTest::keyClick(FocusOr(&p.dialog()), Qt::Key_Space, Qt::AltModifier);
+           }},
+      {.name = "typing a value into a field",
+       .act =
+           [](PanelHarness& p) {
+             QLineEdit* edit = p.dialog().Edit(kAgcLowerField);
+             QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClicks(edit, "40");
+           }},
+      {.name = "mouse wheel on a slider",
+       .act =
+           [](PanelHarness& p) {
+             QSlider* slider = p.dialog().Slider(kBrightnessSlider);
+             const QPointF at = slider->rect().center();
+             QWheelEvent wheel(at, slider->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                               Qt::NoModifier, Qt::NoScrollPhase, false);
+             QApplication::sendEvent(slider, &wheel);
+           }},
+      {.name = "click that opens a drop-down list",
+       .act =
+           [](PanelHarness& p) {
+             QTest::mouseClick(p.dialog().Combo(kWbModeCombo), Qt::LeftButton);
+           }},
+      {.name = "queued click on Connect taken by a real pause",
+       .act =
+           [](PanelHarness& p) {
+             PostClick(p.dialog().Button(kConnectButton));
+             MakeResponsivePause()(10);
+           }},
+      {.name = "queued click on Connect still waiting when the handler ends",
+       .act = [](PanelHarness& p) { PostClick(p.dialog().Button(kConnectButton)); }},
+      {.name = "queued Escape still waiting when the handler ends",
+       .act = [](PanelHarness& p) { PostKey(FocusOr(&p.dialog()), Qt::Key_Escape); }},
+      {.name = "queued close request",
+       .act = [](PanelHarness& p) { QCoreApplication::postEvent(&p.dialog(), new QCloseEvent); }},
   };
   return table;
 }
@@ -292,64 +304,86 @@ TEST(Busy, CursorIsBusyDuringAPauseAndRestoredAfter) {
   EXPECT_FALSE(panel.dialog().gate().busy());
 }
 
+// A bus error's box, and how the user answers it.
+struct BusyAnswer {
+  const char* name;
+  bool confirm;
+  std::function<void(QMessageBox&)> answer;
+  bool expected;
+};
+
+void PrintTo(const BusyAnswer& c, std::ostream* out) { *out << c.name; }
+
+class MessageBoxShownWhileBusy : public ::testing::TestWithParam<BusyAnswer> {};
+
 // A bus error's box shown in the middle of an operation must be answerable, or the panel hangs.
-TEST(Busy, MessageBoxShownWhileBusyTakesTheUsersAnswer) {
-  struct Case {
-    const char* name;
-    bool confirm;
-    std::function<void(QMessageBox&)> answer;
-    bool expected;
-  };
-  const Case cases[] = {
-      {"OK clicked", false,
-       [](QMessageBox& box) { QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton); },
-       true},
-      {"Enter", false, [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); }, true},
-      {"Cancel clicked", true,
-       [](QMessageBox& box) { QTest::mouseClick(box.button(QMessageBox::Cancel), Qt::LeftButton); },
-       false},
-      {"Escape", true, [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }, false},
-  };
+TEST_P(MessageBoxShownWhileBusy, TakesTheUsersAnswer) {
+  const BusyAnswer& c = GetParam();
   PanelHarness panel;
   panel.Start();
   MessageBoxSink boxes;
   boxes.set_parent(&panel.dialog());
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    // In the middle of an operation, which begins with its first pause or adapter call.
-    BusyScope busy(panel.dialog().gate());
-    panel.dialog().link().Pause(0);
-    bool answered = false, stuck = false;
-    Qt::CursorShape shape_over_box = Qt::BlankCursor;
-    QTimer::singleShot(0, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      ASSERT_NE(box, nullptr);
-      shape_over_box = QApplication::overrideCursor()->shape();
-      c.answer(*box);
-      answered = !box->isVisible();
-    });
-    // Should the answer not get through, end the box so that the test reports instead of hanging
-    // (by hiding it: closing it would be refused as well).
-    QTimer rescue;
-    rescue.setSingleShot(true);
-    QObject::connect(&rescue, &QTimer::timeout, [&] {
-      stuck = true;
-      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->hide();
-    });
-    rescue.start(3000);
-    bool result = true;
-    if (c.confirm) {
-      result = boxes.Confirm("Store the settings?");
-    } else {
-      boxes.ShowWarning("error: USB_I2C_NACK");
-    }
-    EXPECT_FALSE(stuck);
-    EXPECT_TRUE(answered);
-    EXPECT_EQ(result, c.expected);
-    EXPECT_EQ(shape_over_box, Qt::ArrowCursor);
-    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  // In the middle of an operation, which begins with its first pause or adapter call.
+  BusyScope busy(panel.dialog().gate());
+  panel.dialog().link().Pause(0);
+  bool answered = false, stuck = false;
+  Qt::CursorShape shape_over_box = Qt::BlankCursor;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    shape_over_box = QApplication::overrideCursor()->shape();
+    c.answer(*box);
+    answered = !box->isVisible();
+  });
+  // Should the answer not get through, end the box so that the test reports instead of hanging
+  // (by hiding it: closing it would be refused as well).
+  QTimer rescue;
+  rescue.setSingleShot(true);
+  QObject::connect(&rescue, &QTimer::timeout, [&] {
+    stuck = true;
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->hide();
+  });
+  rescue.start(3000);
+  bool result = true;
+  if (c.confirm) {
+    result = boxes.Confirm("Store the settings?");
+  } else {
+    boxes.ShowWarning("error: USB_I2C_NACK");
   }
+  EXPECT_FALSE(stuck);
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(result, c.expected);
+  EXPECT_EQ(shape_over_box, Qt::ArrowCursor);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
 }
+
+const BusyAnswer kBusyAnswers[] = {
+    {.name = "OkClicked",
+     .confirm = false,
+     .answer =
+         [](QMessageBox& box) { QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton); },
+     .expected = true},
+    {.name = "Enter",
+     .confirm = false,
+     .answer = [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); },
+     .expected = true},
+    {.name = "CancelClicked",
+     .confirm = true,
+     .answer =
+         [](QMessageBox& box) {
+           QTest::mouseClick(box.button(QMessageBox::Cancel), Qt::LeftButton);
+         },
+     .expected = false},
+    {.name = "Escape",
+     .confirm = true,
+     .answer = [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); },
+     .expected = false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Busy, MessageBoxShownWhileBusy, ::testing::ValuesIn(kBusyAnswers),
+                         [](const ::testing::TestParamInfo<BusyAnswer>& info) {
+                           return std::string(info.param.name);
+                         });
 
 class PaintCounter : public QWidget {
  public:
@@ -425,22 +459,31 @@ TEST_P(KeysInOneBurst, AllReachTheirFields) {
 INSTANTIATE_TEST_SUITE_P(
     Busy, KeysInOneBurst,
     ::testing::Values(
-        Burst{"TwoDigitField", "", kAgcLowerField, "3c", {W(0x1C, 0x3C)}, {{kAgcLowerField, "3c"}}},
-        Burst{"ThreeDigitField",
-              "02=2b",
-              kAgcGainField,
-              "1a5",
-              {W(0x1D, 0xA5), W(0x1E, 0x08)},
-              {{kAgcGainField, "1a5"}}},
+        Burst{.name = "TwoDigitField",
+              .registers = "",
+              .field = kAgcLowerField,
+              .keys = "3c",
+              .writes = {W(0x1C, 0x3C)},
+              .texts = {{kAgcLowerField, "3c"}}},
+        Burst{.name = "ThreeDigitField",
+              .registers = "02=2b",
+              .field = kAgcGainField,
+              .keys = "1a5",
+              .writes = {W(0x1D, 0xA5), W(0x1E, 0x08)},
+              .texts = {{kAgcGainField, "1a5"}}},
         // Tab, Tab: from the lower limit over its neighbour slider to the upper limit.
-        Burst{"OnToTheNextFieldAfterAWrite",
-              "",
-              kAgcLowerField,
-              "3c\t\t70",
-              {W(0x1C, 0x3C), W(0x1B, 0x70)},
-              {{kAgcLowerField, "3c"}, {kAgcUpperField, "70"}}},
-        Burst{
-            "ConsoleField", "", kConsoleRegisterField, "1c", {}, {{kConsoleRegisterField, "1c"}}}),
+        Burst{.name = "OnToTheNextFieldAfterAWrite",
+              .registers = "",
+              .field = kAgcLowerField,
+              .keys = "3c\t\t70",
+              .writes = {W(0x1C, 0x3C), W(0x1B, 0x70)},
+              .texts = {{kAgcLowerField, "3c"}, {kAgcUpperField, "70"}}},
+        Burst{.name = "ConsoleField",
+              .registers = "",
+              .field = kConsoleRegisterField,
+              .keys = "1c",
+              .writes = {},
+              .texts = {{kConsoleRegisterField, "1c"}}}),
     [](const ::testing::TestParamInfo<Burst>& info) { return std::string(info.param.name); });
 
 // The console keeps the register typed in one burst, so Send reads that register.

@@ -90,303 +90,331 @@ const std::vector<int> kWritePauses = {2, 100, 100};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Console,
-    ::testing::Values(
-        ConsoleCase{"DefaultsAfterStart", nullptr, "31", "04", "xx", true, {}, {}, {}, {}},
-        ConsoleCase{"SendAfterStartReadsRegister04WithDevice31",
-                    [](PanelHarness& p) { p.Click(kConsoleSendButton); },
-                    "31",
-                    "04",
-                    "9a",
-                    true,
-                    {{0x70, 1, 0x31, 0x04}},
-                    {},
-                    kReadPauses,
-                    {}},
-        ConsoleCase{"ReadOffTurns31Into30",
-                    [](PanelHarness& p) { p.Click(kConsoleReadBox); },
-                    "30",
-                    "04",
-                    "xx",
-                    false,
-                    {},
-                    {},
-                    {},
-                    {}},
-        ConsoleCase{"ReadOnAgainTurns30Into31",
-                    [](PanelHarness& p) {
-                      p.Click(kConsoleReadBox);
-                      p.Click(kConsoleReadBox);
-                    },
-                    "31",
-                    "04",
-                    "xx",
-                    true,
-                    {},
-                    {},
-                    {},
-                    {}},
-        ConsoleCase{"ReadOffWithEmptyDeviceGives00",
-                    [](PanelHarness& p) {
-                      p.Retype(kConsoleDeviceField, "zz");
-                      p.Click(kConsoleReadBox);
-                    },
-                    "00",
-                    "04",
-                    "xx",
-                    false,
-                    {},
-                    {},
-                    {},
-                    {}},
-        ConsoleCase{"ReadOnWithEmptyDeviceGives01",
-                    [](PanelHarness& p) {
-                      p.Click(kConsoleReadBox);
-                      p.Retype(kConsoleDeviceField, "zz");
-                      p.Click(kConsoleReadBox);
-                    },
-                    "01",
-                    "04",
-                    "xx",
-                    true,
-                    {},
-                    {},
-                    {},
-                    {}},
-        ConsoleCase{"RegisterPlusReadsTheNextRegister",
-                    [](PanelHarness& p) { p.Click(kConsoleRegisterPlusButton); },
-                    "31",
-                    "05",
-                    "c3",
-                    true,
-                    {{0x70, 1, 0x31, 0x05}},
-                    {},
-                    kReadPauses,
-                    {}},
-        ConsoleCase{"RegisterPlusAtFfDoesNothing",
-                    [](PanelHarness& p) {
-                      p.Retype(kConsoleRegisterField, "ff");
-                      p.Click(kConsoleRegisterPlusButton);
-                    },
-                    "31",
-                    "ff",
-                    "xx",
-                    true,
-                    {},
-                    {},
-                    {},
-                    {}},
-        ConsoleCase{"RegisterMinusAt00DoesNothing",
-                    [](PanelHarness& p) {
-                      p.Retype(kConsoleRegisterField, "00");
-                      p.Click(kConsoleRegisterMinusButton);
-                    },
-                    "31",
-                    "00",
-                    "xx",
-                    true,
-                    {},
-                    {},
-                    {},
-                    {}},
-        ConsoleCase{"RegisterMinusWithReadOffDoesNotSend",
-                    [](PanelHarness& p) {
-                      p.Click(kConsoleReadBox);
-                      p.Click(kConsoleRegisterMinusButton);
-                    },
-                    "30",
-                    "03",
-                    "xx",
-                    false,
-                    {},
-                    {},
-                    {},
-                    {}},
-        ConsoleCase{"DataPlusOnXxGives01",
-                    [](PanelHarness& p) { p.Click(kConsoleDataPlusButton); },
-                    "31",
-                    "04",
-                    "01",
-                    true,
-                    {},
-                    {},
-                    {},
-                    {}},
-        ConsoleCase{"DataPlusStopsAtFfAndNeverSends",
-                    [](PanelHarness& p) {
-                      p.Retype(kConsoleDataField, "fe");
-                      p.Click(kConsoleDataPlusButton);
-                      p.Click(kConsoleDataPlusButton);
-                    },
-                    "31",
-                    "04",
-                    "ff",
-                    true,
-                    {},
-                    {},
-                    {},
-                    {}},
-        ConsoleCase{"DataMinusAt00DoesNothing",
-                    [](PanelHarness& p) {
-                      p.Retype(kConsoleDataField, "00");
-                      p.Click(kConsoleDataMinusButton);
-                    },
-                    "31",
-                    "04",
-                    "00",
-                    true,
-                    {},
-                    {},
-                    {},
-                    {}},
-        ConsoleCase{"WriteWithReadOffUsesDevice30",
-                    [](PanelHarness& p) {
-                      p.Click(kConsoleReadBox);
-                      p.Retype(kConsoleDataField, "7A");
-                      p.Click(kConsoleSendButton);
-                    },
-                    "30",
-                    "04",
-                    "7A",
-                    false,
-                    {{0x70, 0, 0x30, 0x04}},
-                    {{0x30, 0x04, 0x7a}},
-                    kWritePauses,
-                    {}},
-        ConsoleCase{"WriteOfXxDataWrites00",
-                    [](PanelHarness& p) {
-                      p.Click(kConsoleReadBox);
-                      p.Click(kConsoleSendButton);
-                    },
-                    "30",
-                    "04",
-                    "xx",
-                    false,
-                    {{0x70, 0, 0x30, 0x04}},
-                    {{0x30, 0x04, 0x00}},
-                    kWritePauses,
-                    {}},
-        ConsoleCase{"FailedWriteChangesNoField",
-                    [](PanelHarness& p) {
-                      p.Click(kConsoleReadBox);
-                      p.Retype(kConsoleDeviceField, "32");
-                      p.Retype(kConsoleDataField, "11");
-                      p.Click(kConsoleSendButton);
-                    },
-                    "32",
-                    "04",
-                    "11",
-                    false,
-                    {{0x70, 0, 0x32, 0x04}},
-                    {},
-                    {},
-                    kNack},
-        ConsoleCase{"OddDeviceWithReadOffChecksReadAndReads",
-                    [](PanelHarness& p) {
-                      p.Click(kConsoleReadBox);
-                      p.Retype(kConsoleDeviceField, "31");
-                      p.Click(kConsoleSendButton);
-                    },
-                    "31",
-                    "04",
-                    "9a",
-                    true,
-                    {{0x70, 1, 0x31, 0x04}},
-                    {},
-                    kReadPauses,
-                    {}},
-        ConsoleCase{"ReadOnWithEvenDeviceReadsWithIt",
-                    [](PanelHarness& p) {
-                      p.Retype(kConsoleDeviceField, "30");
-                      p.Click(kConsoleSendButton);
-                    },
-                    "30",
-                    "04",
-                    "9a",
-                    true,
-                    {{0x70, 1, 0x30, 0x04}},
-                    {},
-                    kReadPauses,
-                    {}},
-        ConsoleCase{"InvalidRegisterIsClearedAndSendDoesNothing",
-                    [](PanelHarness& p) {
-                      p.Retype(kConsoleRegisterField, "3g");
-                      p.Click(kConsoleSendButton);
-                    },
-                    "31",
-                    "",
-                    "xx",
-                    true,
-                    {},
-                    {},
-                    {},
-                    {}},
-        ConsoleCase{"InvalidDeviceIsClearedAndSendDoesNothing",
-                    [](PanelHarness& p) {
-                      p.Retype(kConsoleDeviceField, "g1");
-                      p.Click(kConsoleSendButton);
-                    },
-                    "",
-                    "04",
-                    "xx",
-                    true,
-                    {},
-                    {},
-                    {},
-                    {}},
-        ConsoleCase{"EmptyDataMakesAWriteDoNothing",
-                    [](PanelHarness& p) {
-                      p.Click(kConsoleReadBox);
-                      p.Retype(kConsoleDataField, "x5");
-                      p.Click(kConsoleSendButton);
-                    },
-                    "30",
-                    "04",
-                    "",
-                    false,
-                    {},
-                    {},
-                    {},
-                    {}},
-        ConsoleCase{"AThirdCharacterIsRefused",
-                    [](PanelHarness& p) {
-                      p.Retype(kConsoleRegisterField, "123");
-                      p.Click(kConsoleSendButton);
-                    },
-                    "31",
-                    "12",
-                    "00",
-                    true,
-                    {{0x70, 1, 0x31, 0x12}},
-                    {},
-                    kReadPauses,
-                    {}},
-        ConsoleCase{"HalfTypedRegisterIsNotUsed",
-                    [](PanelHarness& p) {
-                      p.Retype(kConsoleRegisterField, "5");
-                      p.Click(kConsoleSendButton);
-                    },
-                    "31",
-                    "5",
-                    "9a",
-                    true,
-                    {{0x70, 1, 0x31, 0x04}},
-                    {},
-                    kReadPauses,
-                    {}},
-        ConsoleCase{"FailedReadEmptiesData",
-                    [](PanelHarness& p) {
-                      p.Click(kConsoleSendButton);
-                      p.Retype(kConsoleRegisterField, "a0");
-                      p.Click(kConsoleSendButton);
-                    },
-                    "31",
-                    "a0",
-                    "",
-                    true,
-                    {{0x70, 1, 0x31, 0x04}, {0x70, 1, 0x31, 0xa0}},
-                    {},
-                    {50, 1, 100, 50, 1},
-                    {"USB_READ_ERROR"}}),
+    ::testing::Values(ConsoleCase{.name = "DefaultsAfterStart",
+                                  .act = nullptr,
+                                  .device = "31",
+                                  .reg = "04",
+                                  .data = "xx",
+                                  .read = true,
+                                  .requests = {},
+                                  .writes = {},
+                                  .pauses = {},
+                                  .messages = {}},
+                      ConsoleCase{.name = "SendAfterStartReadsRegister04WithDevice31",
+                                  .act = [](PanelHarness& p) { p.Click(kConsoleSendButton); },
+                                  .device = "31",
+                                  .reg = "04",
+                                  .data = "9a",
+                                  .read = true,
+                                  .requests = {{0x70, 1, 0x31, 0x04}},
+                                  .writes = {},
+                                  .pauses = kReadPauses,
+                                  .messages = {}},
+                      ConsoleCase{.name = "ReadOffTurns31Into30",
+                                  .act = [](PanelHarness& p) { p.Click(kConsoleReadBox); },
+                                  .device = "30",
+                                  .reg = "04",
+                                  .data = "xx",
+                                  .read = false,
+                                  .requests = {},
+                                  .writes = {},
+                                  .pauses = {},
+                                  .messages = {}},
+                      ConsoleCase{.name = "ReadOnAgainTurns30Into31",
+                                  .act =
+                                      [](PanelHarness& p) {
+                                        p.Click(kConsoleReadBox);
+                                        p.Click(kConsoleReadBox);
+                                      },
+                                  .device = "31",
+                                  .reg = "04",
+                                  .data = "xx",
+                                  .read = true,
+                                  .requests = {},
+                                  .writes = {},
+                                  .pauses = {},
+                                  .messages = {}},
+                      ConsoleCase{.name = "ReadOffWithEmptyDeviceGives00",
+                                  .act =
+                                      [](PanelHarness& p) {
+                                        p.Retype(kConsoleDeviceField, "zz");
+                                        p.Click(kConsoleReadBox);
+                                      },
+                                  .device = "00",
+                                  .reg = "04",
+                                  .data = "xx",
+                                  .read = false,
+                                  .requests = {},
+                                  .writes = {},
+                                  .pauses = {},
+                                  .messages = {}},
+                      ConsoleCase{.name = "ReadOnWithEmptyDeviceGives01",
+                                  .act =
+                                      [](PanelHarness& p) {
+                                        p.Click(kConsoleReadBox);
+                                        p.Retype(kConsoleDeviceField, "zz");
+                                        p.Click(kConsoleReadBox);
+                                      },
+                                  .device = "01",
+                                  .reg = "04",
+                                  .data = "xx",
+                                  .read = true,
+                                  .requests = {},
+                                  .writes = {},
+                                  .pauses = {},
+                                  .messages = {}},
+                      ConsoleCase{
+                          .name = "RegisterPlusReadsTheNextRegister",
+                          .act = [](PanelHarness& p) { p.Click(kConsoleRegisterPlusButton); },
+                          .device = "31",
+                          .reg = "05",
+                          .data = "c3",
+                          .read = true,
+                          .requests = {{0x70, 1, 0x31, 0x05}},
+                          .writes = {},
+                          .pauses = kReadPauses,
+                          .messages = {}},
+                      ConsoleCase{.name = "RegisterPlusAtFfDoesNothing",
+                                  .act =
+                                      [](PanelHarness& p) {
+                                        p.Retype(kConsoleRegisterField, "ff");
+                                        p.Click(kConsoleRegisterPlusButton);
+                                      },
+                                  .device = "31",
+                                  .reg = "ff",
+                                  .data = "xx",
+                                  .read = true,
+                                  .requests = {},
+                                  .writes = {},
+                                  .pauses = {},
+                                  .messages = {}},
+                      ConsoleCase{.name = "RegisterMinusAt00DoesNothing",
+                                  .act =
+                                      [](PanelHarness& p) {
+                                        p.Retype(kConsoleRegisterField, "00");
+                                        p.Click(kConsoleRegisterMinusButton);
+                                      },
+                                  .device = "31",
+                                  .reg = "00",
+                                  .data = "xx",
+                                  .read = true,
+                                  .requests = {},
+                                  .writes = {},
+                                  .pauses = {},
+                                  .messages = {}},
+                      ConsoleCase{.name = "RegisterMinusWithReadOffDoesNotSend",
+                                  .act =
+                                      [](PanelHarness& p) {
+                                        p.Click(kConsoleReadBox);
+                                        p.Click(kConsoleRegisterMinusButton);
+                                      },
+                                  .device = "30",
+                                  .reg = "03",
+                                  .data = "xx",
+                                  .read = false,
+                                  .requests = {},
+                                  .writes = {},
+                                  .pauses = {},
+                                  .messages = {}},
+                      ConsoleCase{.name = "DataPlusOnXxGives01",
+                                  .act = [](PanelHarness& p) { p.Click(kConsoleDataPlusButton); },
+                                  .device = "31",
+                                  .reg = "04",
+                                  .data = "01",
+                                  .read = true,
+                                  .requests = {},
+                                  .writes = {},
+                                  .pauses = {},
+                                  .messages = {}},
+                      ConsoleCase{.name = "DataPlusStopsAtFfAndNeverSends",
+                                  .act =
+                                      [](PanelHarness& p) {
+                                        p.Retype(kConsoleDataField, "fe");
+                                        p.Click(kConsoleDataPlusButton);
+                                        p.Click(kConsoleDataPlusButton);
+                                      },
+                                  .device = "31",
+                                  .reg = "04",
+                                  .data = "ff",
+                                  .read = true,
+                                  .requests = {},
+                                  .writes = {},
+                                  .pauses = {},
+                                  .messages = {}},
+                      ConsoleCase{.name = "DataMinusAt00DoesNothing",
+                                  .act =
+                                      [](PanelHarness& p) {
+                                        p.Retype(kConsoleDataField, "00");
+                                        p.Click(kConsoleDataMinusButton);
+                                      },
+                                  .device = "31",
+                                  .reg = "04",
+                                  .data = "00",
+                                  .read = true,
+                                  .requests = {},
+                                  .writes = {},
+                                  .pauses = {},
+                                  .messages = {}},
+                      ConsoleCase{.name = "WriteWithReadOffUsesDevice30",
+                                  .act =
+                                      [](PanelHarness& p) {
+                                        p.Click(kConsoleReadBox);
+                                        p.Retype(kConsoleDataField, "7A");
+                                        p.Click(kConsoleSendButton);
+                                      },
+                                  .device = "30",
+                                  .reg = "04",
+                                  .data = "7A",
+                                  .read = false,
+                                  .requests = {{0x70, 0, 0x30, 0x04}},
+                                  .writes = {{0x30, 0x04, 0x7a}},
+                                  .pauses = kWritePauses,
+                                  .messages = {}},
+                      ConsoleCase{.name = "WriteOfXxDataWrites00",
+                                  .act =
+                                      [](PanelHarness& p) {
+                                        p.Click(kConsoleReadBox);
+                                        p.Click(kConsoleSendButton);
+                                      },
+                                  .device = "30",
+                                  .reg = "04",
+                                  .data = "xx",
+                                  .read = false,
+                                  .requests = {{0x70, 0, 0x30, 0x04}},
+                                  .writes = {{0x30, 0x04, 0x00}},
+                                  .pauses = kWritePauses,
+                                  .messages = {}},
+                      ConsoleCase{.name = "FailedWriteChangesNoField",
+                                  .act =
+                                      [](PanelHarness& p) {
+                                        p.Click(kConsoleReadBox);
+                                        p.Retype(kConsoleDeviceField, "32");
+                                        p.Retype(kConsoleDataField, "11");
+                                        p.Click(kConsoleSendButton);
+                                      },
+                                  .device = "32",
+                                  .reg = "04",
+                                  .data = "11",
+                                  .read = false,
+                                  .requests = {{0x70, 0, 0x32, 0x04}},
+                                  .writes = {},
+                                  .pauses = {},
+                                  .messages = kNack},
+                      ConsoleCase{.name = "OddDeviceWithReadOffChecksReadAndReads",
+                                  .act =
+                                      [](PanelHarness& p) {
+                                        p.Click(kConsoleReadBox);
+                                        p.Retype(kConsoleDeviceField, "31");
+                                        p.Click(kConsoleSendButton);
+                                      },
+                                  .device = "31",
+                                  .reg = "04",
+                                  .data = "9a",
+                                  .read = true,
+                                  .requests = {{0x70, 1, 0x31, 0x04}},
+                                  .writes = {},
+                                  .pauses = kReadPauses,
+                                  .messages = {}},
+                      ConsoleCase{.name = "ReadOnWithEvenDeviceReadsWithIt",
+                                  .act =
+                                      [](PanelHarness& p) {
+                                        p.Retype(kConsoleDeviceField, "30");
+                                        p.Click(kConsoleSendButton);
+                                      },
+                                  .device = "30",
+                                  .reg = "04",
+                                  .data = "9a",
+                                  .read = true,
+                                  .requests = {{0x70, 1, 0x30, 0x04}},
+                                  .writes = {},
+                                  .pauses = kReadPauses,
+                                  .messages = {}},
+                      ConsoleCase{.name = "InvalidRegisterIsClearedAndSendDoesNothing",
+                                  .act =
+                                      [](PanelHarness& p) {
+                                        p.Retype(kConsoleRegisterField, "3g");
+                                        p.Click(kConsoleSendButton);
+                                      },
+                                  .device = "31",
+                                  .reg = "",
+                                  .data = "xx",
+                                  .read = true,
+                                  .requests = {},
+                                  .writes = {},
+                                  .pauses = {},
+                                  .messages = {}},
+                      ConsoleCase{.name = "InvalidDeviceIsClearedAndSendDoesNothing",
+                                  .act =
+                                      [](PanelHarness& p) {
+                                        p.Retype(kConsoleDeviceField, "g1");
+                                        p.Click(kConsoleSendButton);
+                                      },
+                                  .device = "",
+                                  .reg = "04",
+                                  .data = "xx",
+                                  .read = true,
+                                  .requests = {},
+                                  .writes = {},
+                                  .pauses = {},
+                                  .messages = {}},
+                      ConsoleCase{.name = "EmptyDataMakesAWriteDoNothing",
+                                  .act =
+                                      [](PanelHarness& p) {
+                                        p.Click(kConsoleReadBox);
+                                        p.Retype(kConsoleDataField, "x5");
+                                        p.Click(kConsoleSendButton);
+                                      },
+                                  .device = "30",
+                                  .reg = "04",
+                                  .data = "",
+                                  .read = false,
+                                  .requests = {},
+                                  .writes = {},
+                                  .pauses = {},
+                                  .messages = {}},
+                      ConsoleCase{.name = "AThirdCharacterIsRefused",
+                                  .act =
+                                      [](PanelHarness& p) {
+                                        p.Retype(kConsoleRegisterField, "123");
+                                        p.Click(kConsoleSendButton);
+                                      },
+                                  .device = "31",
+                                  .reg = "12",
+                                  .data = "00",
+                                  .read = true,
+                                  .requests = {{0x70, 1, 0x31, 0x12}},
+                                  .writes = {},
+                                  .pauses = kReadPauses,
+                                  .messages = {}},
+                      ConsoleCase{.name = "HalfTypedRegisterIsNotUsed",
+                                  .act =
+                                      [](PanelHarness& p) {
+                                        p.Retype(kConsoleRegisterField, "5");
+                                        p.Click(kConsoleSendButton);
+                                      },
+                                  .device = "31",
+                                  .reg = "5",
+                                  .data = "9a",
+                                  .read = true,
+                                  .requests = {{0x70, 1, 0x31, 0x04}},
+                                  .writes = {},
+                                  .pauses = kReadPauses,
+                                  .messages = {}},
+                      ConsoleCase{.name = "FailedReadEmptiesData",
+                                  .act =
+                                      [](PanelHarness& p) {
+                                        p.Click(kConsoleSendButton);
+                                        p.Retype(kConsoleRegisterField, "a0");
+                                        p.Click(kConsoleSendButton);
+                                      },
+                                  .device = "31",
+                                  .reg = "a0",
+                                  .data = "",
+                                  .read = true,
+                                  .requests = {{0x70, 1, 0x31, 0x04}, {0x70, 1, 0x31, 0xa0}},
+                                  .writes = {},
+                                  .pauses = {50, 1, 100, 50, 1},
+                                  .messages = {"USB_READ_ERROR"}}),
     [](const ::testing::TestParamInfo<ConsoleCase>& info) { return info.param.name; });
 
 TEST(ConsoleDefaults, EveryRefreshRestoresThem) {

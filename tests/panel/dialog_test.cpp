@@ -21,8 +21,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,6 +40,7 @@ namespace {
 enum Kind { kGroup, kLabel, kPicture, kCheck, kButton, kEdit, kReadOnly, kCombo, kSlider };
 
 struct Row {
+  const char* name;
   int id;  // 0: no ID
   Kind kind;
   const char* text;
@@ -46,115 +50,655 @@ struct Row {
 
 // The window's layout in dialog units, as the camera's dialog resource has it.
 const Row kRows[] = {
-    {0, kGroup, "Gain control", {158, 11, 132, 107}, 0},
-    {kAgcFixedBox, kCheck, "AGC fixed", {167, 21, 48, 10}, 0},
-    {0, kLabel, "Fixed AGC Gain", {187, 37, 50, 8}, kAgcGainField},
-    {kAgcGainSlider, kSlider, "", {161, 47, 100, 15}, 0},
-    {kAgcGainField, kEdit, "", {263, 47, 20, 14}, 0},
-    {0, kLabel, "AGC Lower Limitation", {183, 64, 68, 8}, kAgcLowerField},
-    {kAgcLowerSlider, kSlider, "", {161, 73, 100, 15}, 0},
-    {kAgcLowerField, kEdit, "", {263, 73, 20, 14}, 0},
-    {0, kLabel, "AGC Upper Limitation", {183, 89, 68, 8}, kAgcUpperField},
-    {kAgcUpperSlider, kSlider, "", {161, 98, 100, 15}, 0},
-    {kAgcUpperField, kEdit, "", {263, 98, 20, 14}, 0},
-    {0, kGroup, "Shutter control", {15, 11, 137, 68}, 0},
-    {0, kLabel, "Shutter Selection", {22, 20, 56, 8}, kShutterCombo},
-    {kShutterCombo, kCombo, "", {20, 31, 66, 148}, 0},
-    {0, kLabel, "Minimum Shutter", {95, 20, 54, 8}, kShutterMinCombo},
-    {kShutterMinCombo, kCombo, "", {93, 31, 53, 59}, 0},
-    {0, kLabel, "Maxium Shutter", {51, 49, 51, 8}, kShutterMaxField},
-    {kShutterMaxSlider, kSlider, "", {21, 59, 100, 15}, 0},
-    {kShutterMaxField, kEdit, "", {119, 59, 21, 14}, 0},
-    {0, kGroup, "Backlight compensation (BLC)", {14, 81, 140, 37}, 0},
-    {kBlcCombo, kCombo, "", {56, 96, 64, 81}, 0},
-    {0, kGroup, "Auto Exposure Target Point (AEX)", {14, 121, 179, 48}, 0},
-    {0, kLabel, "BLC=OFF:", {20, 135, 34, 8}, kAexTargetField},
-    {kAexTargetSlider, kSlider, "", {51, 131, 100, 15}, 0},
-    {kAexTargetField, kEdit, "", {149, 131, 21, 14}, 0},
-    {0, kLabel, "BLC=ON:", {20, 153, 31, 8}, kAexTargetBlcField},
-    {kAexTargetBlcSlider, kSlider, "", {51, 149, 100, 15}, 0},
-    {kAexTargetBlcField, kEdit, "", {149, 150, 21, 14}, 0},
-    {0, kGroup, "Sharpness", {14, 170, 210, 32}, 0},
-    {0, kLabel, "Level\t", {20, 183, 19, 8}, kSharpnessField},
-    {kSharpnessSlider, kSlider, "", {40, 180, 104, 15}, 0},
-    {kSharpnessField, kEdit, "", {142, 180, 19, 14}, 0},
-    {kSharpnessDisableBox, kCheck, "Disable", {177, 182, 39, 10}, 0},
-    {0, kGroup, "Day/night", {13, 203, 152, 101}, 0},
-    {0, kLabel, "Mode", {19, 217, 21, 10}, kDayNightCombo},
-    {kDayNightCombo, kCombo, "", {41, 215, 97, 81}, 0},
-    {0, kLabel, "D->N", {17, 234, 22, 10}, kD2nLevelField},
-    {kD2nLevelSlider, kSlider, "", {39, 232, 100, 15}, 0},
-    {kD2nLevelField, kEdit, "", {141, 232, 20, 14}, 0},
-    {0, kLabel, "N->D", {17, 253, 24, 10}, kN2dLevelField},
-    {kN2dLevelSlider, kSlider, "", {39, 250, 100, 15}, 0},
-    {kN2dLevelField, kEdit, "", {141, 250, 20, 14}, 0},
-    {0, kLabel, "D->N delay", {18, 272, 40, 10}, kD2nDelayField},
-    {kD2nDelaySlider, kSlider, "", {56, 268, 83, 15}, 0},
-    {kD2nDelayField, kEdit, "", {142, 268, 20, 14}, 0},
-    {0, kLabel, "N->D delay", {18, 290, 40, 10}, kN2dDelayField},
-    {kN2dDelaySlider, kSlider, "", {56, 286, 83, 15}, 0},
-    {kN2dDelayField, kEdit, "", {141, 286, 20, 14}, 0},
-    {0, kGroup, "Blemish Correction", {197, 121, 93, 48}, 0},
-    {kBlemishStartButton, kButton, "Start", {206, 131, 32, 14}, 0},
-    {kBlemishResultField, kReadOnly, "", {243, 132, 40, 14}, 0},
-    {kBlemishClearButton, kButton, "Clear All", {234, 149, 50, 14}, 0},
-    {0, kGroup, "I2C Control", {175, 207, 114, 97}, 0},
-    {0, kLabel, "Device addr.", {180, 222, 42, 8}, kConsoleDeviceField},
-    {kConsoleDeviceField, kEdit, "", {221, 219, 20, 14}, 0},
-    {0, kLabel, "Register", {194, 242, 28, 8}, kConsoleRegisterField},
-    {kConsoleRegisterField, kEdit, "", {221, 239, 20, 14}, 0},
-    {kConsoleRegisterPlusButton, kButton, "+", {245, 239, 18, 14}, 0},
-    {kConsoleRegisterMinusButton, kButton, "-", {267, 239, 18, 14}, 0},
-    {0, kLabel, "Data", {205, 261, 16, 8}, kConsoleDataField},
-    {kConsoleDataField, kEdit, "", {221, 259, 20, 14}, 0},
-    {kConsoleDataPlusButton, kButton, "+", {245, 259, 18, 14}, 0},
-    {kConsoleDataMinusButton, kButton, "-", {267, 259, 18, 14}, 0},
-    {kConsoleReadBox, kCheck, "Read", {194, 284, 33, 10}, 0},
-    {kConsoleSendButton, kButton, "Send", {235, 282, 50, 14}, 0},
-    {0, kGroup, "White Balance control", {295, 11, 143, 215}, 0},
-    {0, kLabel, "Mode", {303, 27, 18, 8}, kWbModeCombo},
-    {kWbModeCombo, kCombo, "", {326, 26, 83, 90}, 0},
-    {0, kLabel, "R-gain", {300, 50, 22, 8}, kRedGainField},
-    {kRedGainSlider, kSlider, "", {321, 47, 92, 15}, 0},
-    {kRedGainField, kEdit, "", {410, 47, 20, 14}, 0},
-    {0, kLabel, "B-gain", {301, 70, 19, 8}, kBlueGainField},
-    {kBlueGainSlider, kSlider, "", {321, 67, 92, 15}, 0},
-    {kBlueGainField, kEdit, "", {410, 67, 20, 14}, 0},
-    {kPushToWhiteButton, kButton, "PUSH-TO-WHITE", {300, 89, 64, 14}, 0},
-    {kPushToWhiteStatusField, kReadOnly, "", {367, 90, 66, 14}, 0},
-    {0, kLabel, "AWB Window Weight Factor", {317, 112, 91, 8}, kAwbWeightField},
-    {kAwbWeightSlider, kSlider, "", {313, 120, 100, 15}, 0},
-    {kAwbWeightField, kEdit, "", {410, 120, 20, 14}, 0},
-    {0, kLabel, "Window X-Pos.", {306, 150, 49, 8}, kAwbXField},
-    {kAwbXSlider, kSlider, "", {354, 146, 58, 15}, 0},
-    {kAwbXField, kReadOnly, "", {410, 146, 20, 14}, 0},
-    {0, kLabel, "Window Y-Pos.", {306, 170, 49, 8}, kAwbYField},
-    {kAwbYSlider, kSlider, "", {354, 166, 58, 15}, 0},
-    {kAwbYField, kReadOnly, "", {410, 166, 20, 14}, 0},
-    {0, kLabel, "Window X-Size", {307, 188, 48, 8}, kAwbWidthField},
-    {kAwbWidthSlider, kSlider, "", {354, 185, 58, 15}, 0},
-    {kAwbWidthField, kReadOnly, "", {410, 185, 20, 14}, 0},
-    {0, kLabel, "Window Y-Size", {307, 208, 48, 8}, kAwbHeightField},
-    {kAwbHeightSlider, kSlider, "", {354, 205, 58, 15}, 0},
-    {kAwbHeightField, kReadOnly, "", {410, 204, 20, 14}, 0},
-    {0, kGroup, "Analog output", {295, 228, 141, 29}, 0},
-    {0, kLabel, "Brightness", {304, 241, 34, 10}, kBrightnessField},
-    {kBrightnessSlider, kSlider, "", {344, 238, 67, 15}, 0},
-    {kBrightnessField, kEdit, "", {410, 238, 20, 14}, 0},
-    {0, kGroup, "Camera info", {445, 162, 60, 65}, 0},
-    {0, kLabel, "Type", {449, 172, 17, 8}, kCameraTypeField},
-    {kCameraTypeField, kEdit, "", {449, 183, 47, 14}, 0},
-    {0, kLabel, "Software Version", {448, 199, 56, 8}, kVersionField},
-    {kVersionField, kEdit, "", {449, 210, 40, 14}, 0},
-    {kConnectButton, kButton, "Connect", {451, 16, 50, 14}, 0},
-    {kSaveButton, kButton, "SAVE", {451, 46, 50, 14}, 0},
-    {0, kLabel, "I2C Camera\rAddress", {442, 95, 41, 18}, kBusAddressField},
-    {kBusAddressField, kReadOnly, "", {487, 97, 21, 14}, 0},
-    {kSearchAddressButton, kButton, "Search I2C Address", {442, 114, 67, 14}, 0},
-    {kMirrorBox, kCheck, "Mirror", {245, 183, 35, 10}, 0},
-    {kResetButton, kButton, "RESET", {451, 241, 50, 14}, 0},
-    {0, kPicture, "", {313, 261, 111, 30}, 0},
-    {kExitButton, kButton, "Exit", {451, 270, 50, 14}, 0},
+    {.name = "GainControlGroup",
+     .id = 0,
+     .kind = kGroup,
+     .text = "Gain control",
+     .dlu = {158, 11, 132, 107},
+     .buddy = 0},
+    {.name = "AgcFixedBox",
+     .id = kAgcFixedBox,
+     .kind = kCheck,
+     .text = "AGC fixed",
+     .dlu = {167, 21, 48, 10},
+     .buddy = 0},
+    {.name = "AgcGainLabel",
+     .id = 0,
+     .kind = kLabel,
+     .text = "Fixed AGC Gain",
+     .dlu = {187, 37, 50, 8},
+     .buddy = kAgcGainField},
+    {.name = "AgcGainSlider",
+     .id = kAgcGainSlider,
+     .kind = kSlider,
+     .text = "",
+     .dlu = {161, 47, 100, 15},
+     .buddy = 0},
+    {.name = "AgcGainField",
+     .id = kAgcGainField,
+     .kind = kEdit,
+     .text = "",
+     .dlu = {263, 47, 20, 14},
+     .buddy = 0},
+    {.name = "AgcLowerLabel",
+     .id = 0,
+     .kind = kLabel,
+     .text = "AGC Lower Limitation",
+     .dlu = {183, 64, 68, 8},
+     .buddy = kAgcLowerField},
+    {.name = "AgcLowerSlider",
+     .id = kAgcLowerSlider,
+     .kind = kSlider,
+     .text = "",
+     .dlu = {161, 73, 100, 15},
+     .buddy = 0},
+    {.name = "AgcLowerField",
+     .id = kAgcLowerField,
+     .kind = kEdit,
+     .text = "",
+     .dlu = {263, 73, 20, 14},
+     .buddy = 0},
+    {.name = "AgcUpperLabel",
+     .id = 0,
+     .kind = kLabel,
+     .text = "AGC Upper Limitation",
+     .dlu = {183, 89, 68, 8},
+     .buddy = kAgcUpperField},
+    {.name = "AgcUpperSlider",
+     .id = kAgcUpperSlider,
+     .kind = kSlider,
+     .text = "",
+     .dlu = {161, 98, 100, 15},
+     .buddy = 0},
+    {.name = "AgcUpperField",
+     .id = kAgcUpperField,
+     .kind = kEdit,
+     .text = "",
+     .dlu = {263, 98, 20, 14},
+     .buddy = 0},
+    {.name = "ShutterControlGroup",
+     .id = 0,
+     .kind = kGroup,
+     .text = "Shutter control",
+     .dlu = {15, 11, 137, 68},
+     .buddy = 0},
+    {.name = "ShutterLabel",
+     .id = 0,
+     .kind = kLabel,
+     .text = "Shutter Selection",
+     .dlu = {22, 20, 56, 8},
+     .buddy = kShutterCombo},
+    {.name = "ShutterCombo",
+     .id = kShutterCombo,
+     .kind = kCombo,
+     .text = "",
+     .dlu = {20, 31, 66, 148},
+     .buddy = 0},
+    {.name = "ShutterMinLabel",
+     .id = 0,
+     .kind = kLabel,
+     .text = "Minimum Shutter",
+     .dlu = {95, 20, 54, 8},
+     .buddy = kShutterMinCombo},
+    {.name = "ShutterMinCombo",
+     .id = kShutterMinCombo,
+     .kind = kCombo,
+     .text = "",
+     .dlu = {93, 31, 53, 59},
+     .buddy = 0},
+    {.name = "ShutterMaxLabel",
+     .id = 0,
+     .kind = kLabel,
+     .text = "Maxium Shutter",
+     .dlu = {51, 49, 51, 8},
+     .buddy = kShutterMaxField},
+    {.name = "ShutterMaxSlider",
+     .id = kShutterMaxSlider,
+     .kind = kSlider,
+     .text = "",
+     .dlu = {21, 59, 100, 15},
+     .buddy = 0},
+    {.name = "ShutterMaxField",
+     .id = kShutterMaxField,
+     .kind = kEdit,
+     .text = "",
+     .dlu = {119, 59, 21, 14},
+     .buddy = 0},
+    {.name = "BacklightCompensationGroup",
+     .id = 0,
+     .kind = kGroup,
+     .text = "Backlight compensation (BLC)",
+     .dlu = {14, 81, 140, 37},
+     .buddy = 0},
+    {.name = "BlcCombo",
+     .id = kBlcCombo,
+     .kind = kCombo,
+     .text = "",
+     .dlu = {56, 96, 64, 81},
+     .buddy = 0},
+    {.name = "AutoExposureTargetPointGroup",
+     .id = 0,
+     .kind = kGroup,
+     .text = "Auto Exposure Target Point (AEX)",
+     .dlu = {14, 121, 179, 48},
+     .buddy = 0},
+    {.name = "AexTargetLabel",
+     .id = 0,
+     .kind = kLabel,
+     .text = "BLC=OFF:",
+     .dlu = {20, 135, 34, 8},
+     .buddy = kAexTargetField},
+    {.name = "AexTargetSlider",
+     .id = kAexTargetSlider,
+     .kind = kSlider,
+     .text = "",
+     .dlu = {51, 131, 100, 15},
+     .buddy = 0},
+    {.name = "AexTargetField",
+     .id = kAexTargetField,
+     .kind = kEdit,
+     .text = "",
+     .dlu = {149, 131, 21, 14},
+     .buddy = 0},
+    {.name = "AexTargetBlcLabel",
+     .id = 0,
+     .kind = kLabel,
+     .text = "BLC=ON:",
+     .dlu = {20, 153, 31, 8},
+     .buddy = kAexTargetBlcField},
+    {.name = "AexTargetBlcSlider",
+     .id = kAexTargetBlcSlider,
+     .kind = kSlider,
+     .text = "",
+     .dlu = {51, 149, 100, 15},
+     .buddy = 0},
+    {.name = "AexTargetBlcField",
+     .id = kAexTargetBlcField,
+     .kind = kEdit,
+     .text = "",
+     .dlu = {149, 150, 21, 14},
+     .buddy = 0},
+    {.name = "SharpnessGroup",
+     .id = 0,
+     .kind = kGroup,
+     .text = "Sharpness",
+     .dlu = {14, 170, 210, 32},
+     .buddy = 0},
+    {.name = "SharpnessLabel",
+     .id = 0,
+     .kind = kLabel,
+     .text = "Level\t",
+     .dlu = {20, 183, 19, 8},
+     .buddy = kSharpnessField},
+    {.name = "SharpnessSlider",
+     .id = kSharpnessSlider,
+     .kind = kSlider,
+     .text = "",
+     .dlu = {40, 180, 104, 15},
+     .buddy = 0},
+    {.name = "SharpnessField",
+     .id = kSharpnessField,
+     .kind = kEdit,
+     .text = "",
+     .dlu = {142, 180, 19, 14},
+     .buddy = 0},
+    {.name = "SharpnessDisableBox",
+     .id = kSharpnessDisableBox,
+     .kind = kCheck,
+     .text = "Disable",
+     .dlu = {177, 182, 39, 10},
+     .buddy = 0},
+    {.name = "DayNightGroup",
+     .id = 0,
+     .kind = kGroup,
+     .text = "Day/night",
+     .dlu = {13, 203, 152, 101},
+     .buddy = 0},
+    {.name = "DayNightLabel",
+     .id = 0,
+     .kind = kLabel,
+     .text = "Mode",
+     .dlu = {19, 217, 21, 10},
+     .buddy = kDayNightCombo},
+    {.name = "DayNightCombo",
+     .id = kDayNightCombo,
+     .kind = kCombo,
+     .text = "",
+     .dlu = {41, 215, 97, 81},
+     .buddy = 0},
+    {.name = "D2nLevelLabel",
+     .id = 0,
+     .kind = kLabel,
+     .text = "D->N",
+     .dlu = {17, 234, 22, 10},
+     .buddy = kD2nLevelField},
+    {.name = "D2nLevelSlider",
+     .id = kD2nLevelSlider,
+     .kind = kSlider,
+     .text = "",
+     .dlu = {39, 232, 100, 15},
+     .buddy = 0},
+    {.name = "D2nLevelField",
+     .id = kD2nLevelField,
+     .kind = kEdit,
+     .text = "",
+     .dlu = {141, 232, 20, 14},
+     .buddy = 0},
+    {.name = "N2dLevelLabel",
+     .id = 0,
+     .kind = kLabel,
+     .text = "N->D",
+     .dlu = {17, 253, 24, 10},
+     .buddy = kN2dLevelField},
+    {.name = "N2dLevelSlider",
+     .id = kN2dLevelSlider,
+     .kind = kSlider,
+     .text = "",
+     .dlu = {39, 250, 100, 15},
+     .buddy = 0},
+    {.name = "N2dLevelField",
+     .id = kN2dLevelField,
+     .kind = kEdit,
+     .text = "",
+     .dlu = {141, 250, 20, 14},
+     .buddy = 0},
+    {.name = "D2nDelayLabel",
+     .id = 0,
+     .kind = kLabel,
+     .text = "D->N delay",
+     .dlu = {18, 272, 40, 10},
+     .buddy = kD2nDelayField},
+    {.name = "D2nDelaySlider",
+     .id = kD2nDelaySlider,
+     .kind = kSlider,
+     .text = "",
+     .dlu = {56, 268, 83, 15},
+     .buddy = 0},
+    {.name = "D2nDelayField",
+     .id = kD2nDelayField,
+     .kind = kEdit,
+     .text = "",
+     .dlu = {142, 268, 20, 14},
+     .buddy = 0},
+    {.name = "N2dDelayLabel",
+     .id = 0,
+     .kind = kLabel,
+     .text = "N->D delay",
+     .dlu = {18, 290, 40, 10},
+     .buddy = kN2dDelayField},
+    {.name = "N2dDelaySlider",
+     .id = kN2dDelaySlider,
+     .kind = kSlider,
+     .text = "",
+     .dlu = {56, 286, 83, 15},
+     .buddy = 0},
+    {.name = "N2dDelayField",
+     .id = kN2dDelayField,
+     .kind = kEdit,
+     .text = "",
+     .dlu = {141, 286, 20, 14},
+     .buddy = 0},
+    {.name = "BlemishCorrectionGroup",
+     .id = 0,
+     .kind = kGroup,
+     .text = "Blemish Correction",
+     .dlu = {197, 121, 93, 48},
+     .buddy = 0},
+    {.name = "BlemishStartButton",
+     .id = kBlemishStartButton,
+     .kind = kButton,
+     .text = "Start",
+     .dlu = {206, 131, 32, 14},
+     .buddy = 0},
+    {.name = "BlemishResultField",
+     .id = kBlemishResultField,
+     .kind = kReadOnly,
+     .text = "",
+     .dlu = {243, 132, 40, 14},
+     .buddy = 0},
+    {.name = "BlemishClearButton",
+     .id = kBlemishClearButton,
+     .kind = kButton,
+     .text = "Clear All",
+     .dlu = {234, 149, 50, 14},
+     .buddy = 0},
+    {.name = "I2cControlGroup",
+     .id = 0,
+     .kind = kGroup,
+     .text = "I2C Control",
+     .dlu = {175, 207, 114, 97},
+     .buddy = 0},
+    {.name = "ConsoleDeviceLabel",
+     .id = 0,
+     .kind = kLabel,
+     .text = "Device addr.",
+     .dlu = {180, 222, 42, 8},
+     .buddy = kConsoleDeviceField},
+    {.name = "ConsoleDeviceField",
+     .id = kConsoleDeviceField,
+     .kind = kEdit,
+     .text = "",
+     .dlu = {221, 219, 20, 14},
+     .buddy = 0},
+    {.name = "ConsoleRegisterLabel",
+     .id = 0,
+     .kind = kLabel,
+     .text = "Register",
+     .dlu = {194, 242, 28, 8},
+     .buddy = kConsoleRegisterField},
+    {.name = "ConsoleRegisterField",
+     .id = kConsoleRegisterField,
+     .kind = kEdit,
+     .text = "",
+     .dlu = {221, 239, 20, 14},
+     .buddy = 0},
+    {.name = "ConsoleRegisterPlusButton",
+     .id = kConsoleRegisterPlusButton,
+     .kind = kButton,
+     .text = "+",
+     .dlu = {245, 239, 18, 14},
+     .buddy = 0},
+    {.name = "ConsoleRegisterMinusButton",
+     .id = kConsoleRegisterMinusButton,
+     .kind = kButton,
+     .text = "-",
+     .dlu = {267, 239, 18, 14},
+     .buddy = 0},
+    {.name = "ConsoleDataLabel",
+     .id = 0,
+     .kind = kLabel,
+     .text = "Data",
+     .dlu = {205, 261, 16, 8},
+     .buddy = kConsoleDataField},
+    {.name = "ConsoleDataField",
+     .id = kConsoleDataField,
+     .kind = kEdit,
+     .text = "",
+     .dlu = {221, 259, 20, 14},
+     .buddy = 0},
+    {.name = "ConsoleDataPlusButton",
+     .id = kConsoleDataPlusButton,
+     .kind = kButton,
+     .text = "+",
+     .dlu = {245, 259, 18, 14},
+     .buddy = 0},
+    {.name = "ConsoleDataMinusButton",
+     .id = kConsoleDataMinusButton,
+     .kind = kButton,
+     .text = "-",
+     .dlu = {267, 259, 18, 14},
+     .buddy = 0},
+    {.name = "ConsoleReadBox",
+     .id = kConsoleReadBox,
+     .kind = kCheck,
+     .text = "Read",
+     .dlu = {194, 284, 33, 10},
+     .buddy = 0},
+    {.name = "ConsoleSendButton",
+     .id = kConsoleSendButton,
+     .kind = kButton,
+     .text = "Send",
+     .dlu = {235, 282, 50, 14},
+     .buddy = 0},
+    {.name = "WhiteBalanceControlGroup",
+     .id = 0,
+     .kind = kGroup,
+     .text = "White Balance control",
+     .dlu = {295, 11, 143, 215},
+     .buddy = 0},
+    {.name = "WbModeLabel",
+     .id = 0,
+     .kind = kLabel,
+     .text = "Mode",
+     .dlu = {303, 27, 18, 8},
+     .buddy = kWbModeCombo},
+    {.name = "WbModeCombo",
+     .id = kWbModeCombo,
+     .kind = kCombo,
+     .text = "",
+     .dlu = {326, 26, 83, 90},
+     .buddy = 0},
+    {.name = "RedGainLabel",
+     .id = 0,
+     .kind = kLabel,
+     .text = "R-gain",
+     .dlu = {300, 50, 22, 8},
+     .buddy = kRedGainField},
+    {.name = "RedGainSlider",
+     .id = kRedGainSlider,
+     .kind = kSlider,
+     .text = "",
+     .dlu = {321, 47, 92, 15},
+     .buddy = 0},
+    {.name = "RedGainField",
+     .id = kRedGainField,
+     .kind = kEdit,
+     .text = "",
+     .dlu = {410, 47, 20, 14},
+     .buddy = 0},
+    {.name = "BlueGainLabel",
+     .id = 0,
+     .kind = kLabel,
+     .text = "B-gain",
+     .dlu = {301, 70, 19, 8},
+     .buddy = kBlueGainField},
+    {.name = "BlueGainSlider",
+     .id = kBlueGainSlider,
+     .kind = kSlider,
+     .text = "",
+     .dlu = {321, 67, 92, 15},
+     .buddy = 0},
+    {.name = "BlueGainField",
+     .id = kBlueGainField,
+     .kind = kEdit,
+     .text = "",
+     .dlu = {410, 67, 20, 14},
+     .buddy = 0},
+    {.name = "PushToWhiteButton",
+     .id = kPushToWhiteButton,
+     .kind = kButton,
+     .text = "PUSH-TO-WHITE",
+     .dlu = {300, 89, 64, 14},
+     .buddy = 0},
+    {.name = "PushToWhiteStatusField",
+     .id = kPushToWhiteStatusField,
+     .kind = kReadOnly,
+     .text = "",
+     .dlu = {367, 90, 66, 14},
+     .buddy = 0},
+    {.name = "AwbWeightLabel",
+     .id = 0,
+     .kind = kLabel,
+     .text = "AWB Window Weight Factor",
+     .dlu = {317, 112, 91, 8},
+     .buddy = kAwbWeightField},
+    {.name = "AwbWeightSlider",
+     .id = kAwbWeightSlider,
+     .kind = kSlider,
+     .text = "",
+     .dlu = {313, 120, 100, 15},
+     .buddy = 0},
+    {.name = "AwbWeightField",
+     .id = kAwbWeightField,
+     .kind = kEdit,
+     .text = "",
+     .dlu = {410, 120, 20, 14},
+     .buddy = 0},
+    {.name = "AwbXLabel",
+     .id = 0,
+     .kind = kLabel,
+     .text = "Window X-Pos.",
+     .dlu = {306, 150, 49, 8},
+     .buddy = kAwbXField},
+    {.name = "AwbXSlider",
+     .id = kAwbXSlider,
+     .kind = kSlider,
+     .text = "",
+     .dlu = {354, 146, 58, 15},
+     .buddy = 0},
+    {.name = "AwbXField",
+     .id = kAwbXField,
+     .kind = kReadOnly,
+     .text = "",
+     .dlu = {410, 146, 20, 14},
+     .buddy = 0},
+    {.name = "AwbYLabel",
+     .id = 0,
+     .kind = kLabel,
+     .text = "Window Y-Pos.",
+     .dlu = {306, 170, 49, 8},
+     .buddy = kAwbYField},
+    {.name = "AwbYSlider",
+     .id = kAwbYSlider,
+     .kind = kSlider,
+     .text = "",
+     .dlu = {354, 166, 58, 15},
+     .buddy = 0},
+    {.name = "AwbYField",
+     .id = kAwbYField,
+     .kind = kReadOnly,
+     .text = "",
+     .dlu = {410, 166, 20, 14},
+     .buddy = 0},
+    {.name = "AwbWidthLabel",
+     .id = 0,
+     .kind = kLabel,
+     .text = "Window X-Size",
+     .dlu = {307, 188, 48, 8},
+     .buddy = kAwbWidthField},
+    {.name = "AwbWidthSlider",
+     .id = kAwbWidthSlider,
+     .kind = kSlider,
+     .text = "",
+     .dlu = {354, 185, 58, 15},
+     .buddy = 0},
+    {.name = "AwbWidthField",
+     .id = kAwbWidthField,
+     .kind = kReadOnly,
+     .text = "",
+     .dlu = {410, 185, 20, 14},
+     .buddy = 0},
+    {.name = "AwbHeightLabel",
+     .id = 0,
+     .kind = kLabel,
+     .text = "Window Y-Size",
+     .dlu = {307, 208, 48, 8},
+     .buddy = kAwbHeightField},
+    {.name = "AwbHeightSlider",
+     .id = kAwbHeightSlider,
+     .kind = kSlider,
+     .text = "",
+     .dlu = {354, 205, 58, 15},
+     .buddy = 0},
+    {.name = "AwbHeightField",
+     .id = kAwbHeightField,
+     .kind = kReadOnly,
+     .text = "",
+     .dlu = {410, 204, 20, 14},
+     .buddy = 0},
+    {.name = "AnalogOutputGroup",
+     .id = 0,
+     .kind = kGroup,
+     .text = "Analog output",
+     .dlu = {295, 228, 141, 29},
+     .buddy = 0},
+    {.name = "BrightnessLabel",
+     .id = 0,
+     .kind = kLabel,
+     .text = "Brightness",
+     .dlu = {304, 241, 34, 10},
+     .buddy = kBrightnessField},
+    {.name = "BrightnessSlider",
+     .id = kBrightnessSlider,
+     .kind = kSlider,
+     .text = "",
+     .dlu = {344, 238, 67, 15},
+     .buddy = 0},
+    {.name = "BrightnessField",
+     .id = kBrightnessField,
+     .kind = kEdit,
+     .text = "",
+     .dlu = {410, 238, 20, 14},
+     .buddy = 0},
+    {.name = "CameraInfoGroup",
+     .id = 0,
+     .kind = kGroup,
+     .text = "Camera info",
+     .dlu = {445, 162, 60, 65},
+     .buddy = 0},
+    {.name = "CameraTypeLabel",
+     .id = 0,
+     .kind = kLabel,
+     .text = "Type",
+     .dlu = {449, 172, 17, 8},
+     .buddy = kCameraTypeField},
+    {.name = "CameraTypeField",
+     .id = kCameraTypeField,
+     .kind = kEdit,
+     .text = "",
+     .dlu = {449, 183, 47, 14},
+     .buddy = 0},
+    {.name = "VersionLabel",
+     .id = 0,
+     .kind = kLabel,
+     .text = "Software Version",
+     .dlu = {448, 199, 56, 8},
+     .buddy = kVersionField},
+    {.name = "VersionField",
+     .id = kVersionField,
+     .kind = kEdit,
+     .text = "",
+     .dlu = {449, 210, 40, 14},
+     .buddy = 0},
+    {.name = "ConnectButton",
+     .id = kConnectButton,
+     .kind = kButton,
+     .text = "Connect",
+     .dlu = {451, 16, 50, 14},
+     .buddy = 0},
+    {.name = "SaveButton",
+     .id = kSaveButton,
+     .kind = kButton,
+     .text = "SAVE",
+     .dlu = {451, 46, 50, 14},
+     .buddy = 0},
+    {.name = "BusAddressLabel",
+     .id = 0,
+     .kind = kLabel,
+     .text = "I2C Camera\rAddress",
+     .dlu = {442, 95, 41, 18},
+     .buddy = kBusAddressField},
+    {.name = "BusAddressField",
+     .id = kBusAddressField,
+     .kind = kReadOnly,
+     .text = "",
+     .dlu = {487, 97, 21, 14},
+     .buddy = 0},
+    {.name = "SearchAddressButton",
+     .id = kSearchAddressButton,
+     .kind = kButton,
+     .text = "Search I2C Address",
+     .dlu = {442, 114, 67, 14},
+     .buddy = 0},
+    {.name = "MirrorBox",
+     .id = kMirrorBox,
+     .kind = kCheck,
+     .text = "Mirror",
+     .dlu = {245, 183, 35, 10},
+     .buddy = 0},
+    {.name = "ResetButton",
+     .id = kResetButton,
+     .kind = kButton,
+     .text = "RESET",
+     .dlu = {451, 241, 50, 14},
+     .buddy = 0},
+    {.name = "Logo", .id = 0, .kind = kPicture, .text = "", .dlu = {313, 261, 111, 30}, .buddy = 0},
+    {.name = "ExitButton",
+     .id = kExitButton,
+     .kind = kButton,
+     .text = "Exit",
+     .dlu = {451, 270, 50, 14},
+     .buddy = 0},
 };
 
 // Dialog units in pixels of a font, the way dialog templates convert them.
@@ -180,8 +724,15 @@ class Units {
 
 QString Shown(const char* text) { return QString::fromUtf8(text).replace(u'\r', u'\n'); }
 
-std::string Name(const Row& row) {
-  return row.id != 0 ? std::to_string(row.id) : std::string("\"") + row.text + "\"";
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+
+std::string RowName(const ::testing::TestParamInfo<Row>& info) { return info.param.name; }
+
+// The rows of the layout that `keep` selects.
+std::vector<Row> RowsWhere(bool (*keep)(const Row&)) {
+  std::vector<Row> rows;
+  std::copy_if(std::begin(kRows), std::end(kRows), std::back_inserter(rows), keep);
+  return rows;
 }
 
 // The widget the dialog's controls lie on.
@@ -251,113 +802,124 @@ TEST(MainWindow, HasItsCaptionFixedSizeCloseBoxOnlyAndTheIcon) {
   for (int side : {16, 32, 48}) EXPECT_TRUE(sizes.contains(QSize(side, side))) << side;
 }
 
-TEST(MainWindow, EveryControlHasItsIdKindTextAndPlace) {
+// Each row of the layout, checked on a window of its own.
+class Layout : public ::testing::TestWithParam<Row> {};
+
+TEST_P(Layout, HasItsIdKindTextAndPlace) {
+  const Row& row = GetParam();
   PanelHarness panel;
   CMyBrelin_ControllerDlg& dialog = panel.dialog();
   const Units units(QApplication::font());
 
-  for (const Row& row : kRows) {
-    SCOPED_TRACE(Name(row));
-    const QRect px = units.Px(row.dlu);
-    if (row.id == 0) {
-      switch (row.kind) {
-        case kGroup: {
-          auto* box = AtRect<QGroupBox>(dialog, px);
-          ASSERT_NE(box, nullptr);
-          EXPECT_EQ(box->title(), Shown(row.text));
-          EXPECT_EQ(box->focusPolicy(), Qt::NoFocus);
-          break;
-        }
-        case kLabel: {
-          auto* label = AtRect<QLabel>(dialog, px);
-          ASSERT_NE(label, nullptr);
-          // A tab in a static text shows as a gap.
-          EXPECT_EQ(label->text().trimmed(), Shown(row.text).trimmed());
-          EXPECT_EQ(label->textFormat(), Qt::PlainText);
-          EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
-          break;
-        }
-        case kPicture: {
-          // The logo keeps its own 166 x 49 pixels at the layout's corner.
-          auto* picture = AtRect<QLabel>(dialog, QRect(px.topLeft(), QSize(166, 49)));
-          ASSERT_NE(picture, nullptr);
-          EXPECT_EQ(picture->pixmap().size(), QSize(166, 49));
-          break;
-        }
-        default:
-          ADD_FAILURE() << "a control without ID";
-      }
-      continue;
-    }
-    QWidget* widget = ById(dialog, row.id);
-    ASSERT_NE(widget, nullptr);
-    EXPECT_EQ(widget->pos(), px.topLeft());
-    EXPECT_EQ(widget->width(), px.width());
+  const QRect px = units.Px(row.dlu);
+  if (row.id == 0) {
     switch (row.kind) {
-      case kCheck:
-        ASSERT_NE(qobject_cast<QCheckBox*>(widget), nullptr);
-        EXPECT_EQ(qobject_cast<QCheckBox*>(widget)->text(), Shown(row.text));
-        EXPECT_EQ(widget->height(), px.height());
-        break;
-      case kButton:
-        ASSERT_NE(qobject_cast<QPushButton*>(widget), nullptr);
-        EXPECT_EQ(qobject_cast<QPushButton*>(widget)->text(), Shown(row.text));
-        EXPECT_EQ(widget->height(), px.height());
-        break;
-      case kEdit:
-      case kReadOnly:
-        ASSERT_NE(qobject_cast<QLineEdit*>(widget), nullptr);
-        EXPECT_EQ(qobject_cast<QLineEdit*>(widget)->isReadOnly(), row.kind == kReadOnly);
-        EXPECT_EQ(widget->height(), px.height());
-        break;
-      case kCombo: {
-        auto* combo = qobject_cast<QComboBox*>(widget);
-        ASSERT_NE(combo, nullptr);
-        EXPECT_FALSE(combo->isEditable());
-        // The layout's height includes the opened list; the closed box is one line.
-        EXPECT_LT(widget->height(), px.height());
-        EXPECT_GE(widget->height(), combo->fontMetrics().height());
+      case kGroup: {
+        auto* box = AtRect<QGroupBox>(dialog, px);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->title(), Shown(row.text));
+        EXPECT_EQ(box->focusPolicy(), Qt::NoFocus);
         break;
       }
-      case kSlider: {
-        auto* slider = qobject_cast<QSlider*>(widget);
-        ASSERT_NE(slider, nullptr);
-        EXPECT_EQ(slider->orientation(), Qt::Horizontal);
-        EXPECT_EQ(slider->tickPosition(), QSlider::NoTicks);
-        EXPECT_EQ(widget->height(), px.height());
+      case kLabel: {
+        auto* label = AtRect<QLabel>(dialog, px);
+        ASSERT_NE(label, nullptr);
+        // A tab in a static text shows as a gap.
+        EXPECT_EQ(label->text().trimmed(), Shown(row.text).trimmed());
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
+        break;
+      }
+      case kPicture: {
+        // The logo keeps its own 166 x 49 pixels at the layout's corner.
+        auto* picture = AtRect<QLabel>(dialog, QRect(px.topLeft(), QSize(166, 49)));
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->pixmap().size(), QSize(166, 49));
         break;
       }
       default:
-        ADD_FAILURE() << "a label, group or picture with an ID";
+        ADD_FAILURE() << "a control without ID";
     }
+    return;
+  }
+  QWidget* widget = ById(dialog, row.id);
+  ASSERT_NE(widget, nullptr);
+  EXPECT_EQ(widget->pos(), px.topLeft());
+  EXPECT_EQ(widget->width(), px.width());
+  switch (row.kind) {
+    case kCheck:
+      ASSERT_NE(qobject_cast<QCheckBox*>(widget), nullptr);
+      EXPECT_EQ(qobject_cast<QCheckBox*>(widget)->text(), Shown(row.text));
+      EXPECT_EQ(widget->height(), px.height());
+      break;
+    case kButton:
+      ASSERT_NE(qobject_cast<QPushButton*>(widget), nullptr);
+      EXPECT_EQ(qobject_cast<QPushButton*>(widget)->text(), Shown(row.text));
+      EXPECT_EQ(widget->height(), px.height());
+      break;
+    case kEdit:
+    case kReadOnly:
+      ASSERT_NE(qobject_cast<QLineEdit*>(widget), nullptr);
+      EXPECT_EQ(qobject_cast<QLineEdit*>(widget)->isReadOnly(), row.kind == kReadOnly);
+      EXPECT_EQ(widget->height(), px.height());
+      break;
+    case kCombo: {
+      auto* combo = qobject_cast<QComboBox*>(widget);
+      ASSERT_NE(combo, nullptr);
+      EXPECT_FALSE(combo->isEditable());
+      // The layout's height includes the opened list; the closed box is one line.
+      EXPECT_LT(widget->height(), px.height());
+      EXPECT_GE(widget->height(), combo->fontMetrics().height());
+      break;
+    }
+    case kSlider: {
+      auto* slider = qobject_cast<QSlider*>(widget);
+      ASSERT_NE(slider, nullptr);
+      EXPECT_EQ(slider->orientation(), Qt::Horizontal);
+      EXPECT_EQ(slider->tickPosition(), QSlider::NoTicks);
+      EXPECT_EQ(widget->height(), px.height());
+      break;
+    }
+    default:
+      ADD_FAILURE() << "a label, group or picture with an ID";
   }
 }
 
-TEST(MainWindow, LabelsNameTheirControlsForScreenReaders) {
+INSTANTIATE_TEST_SUITE_P(MainWindow, Layout, ::testing::ValuesIn(kRows), RowName);
+
+bool IsLabel(const Row& row) { return row.kind == kLabel; }
+
+// The layout's labels.
+class LayoutLabel : public ::testing::TestWithParam<Row> {};
+
+TEST_P(LayoutLabel, NamesItsControlForScreenReaders) {
+  const Row& row = GetParam();
   PanelHarness panel;
   CMyBrelin_ControllerDlg& dialog = panel.dialog();
   const Units units(QApplication::font());
-  for (const Row& row : kRows) {
-    if (row.kind != kLabel) continue;
-    SCOPED_TRACE(Name(row));
-    auto* label = AtRect<QLabel>(dialog, units.Px(row.dlu));
-    ASSERT_NE(label, nullptr);
-    ASSERT_NE(row.buddy, 0);
-    EXPECT_EQ(label->buddy(), ById(dialog, row.buddy));
-  }
+  auto* label = AtRect<QLabel>(dialog, units.Px(row.dlu));
+  ASSERT_NE(label, nullptr);
+  ASSERT_NE(row.buddy, 0);
+  EXPECT_EQ(label->buddy(), ById(dialog, row.buddy));
 }
 
-TEST(MainWindow, EveryControlIsVisibleAndEnabledAtCreation) {
+INSTANTIATE_TEST_SUITE_P(MainWindow, LayoutLabel, ::testing::ValuesIn(RowsWhere(IsLabel)), RowName);
+
+bool HasId(const Row& row) { return row.id != 0; }
+
+// The layout's controls with an ID.
+class LayoutControl : public ::testing::TestWithParam<Row> {};
+
+TEST_P(LayoutControl, IsVisibleAndEnabledAtCreation) {
+  const Row& row = GetParam();
   PanelHarness panel;
-  for (const Row& row : kRows) {
-    if (row.id == 0) continue;
-    SCOPED_TRACE(Name(row));
-    QWidget* widget = ById(panel.dialog(), row.id);
-    ASSERT_NE(widget, nullptr);
-    EXPECT_FALSE(widget->isHidden());
-    EXPECT_TRUE(widget->isEnabled());
-  }
+  QWidget* widget = ById(panel.dialog(), row.id);
+  ASSERT_NE(widget, nullptr);
+  EXPECT_FALSE(widget->isHidden());
+  EXPECT_TRUE(widget->isEnabled());
 }
+
+INSTANTIATE_TEST_SUITE_P(MainWindow, LayoutControl, ::testing::ValuesIn(RowsWhere(HasId)), RowName);
 
 TEST(MainWindow, EveryTextShowsWhole) {
   PanelHarness panel;
@@ -551,14 +1113,16 @@ TEST_P(Closing, EndsTheModalRunWithoutBusTraffic) {
 INSTANTIATE_TEST_SUITE_P(
     MainWindow, Closing,
     ::testing::Values(
-        CloseWay{"Exit", [](PanelHarness& panel) { panel.Click(kExitButton); }},
-        CloseWay{"Escape",
-                 [](PanelHarness& panel) {
-                   QWidget* focus = panel.dialog().focusWidget();
-                   QTest::keyClick(focus != nullptr ? focus : &panel.dialog(), Qt::Key_Escape);
-                 }},
+        CloseWay{.name = "Exit", .act = [](PanelHarness& panel) { panel.Click(kExitButton); }},
+        CloseWay{.name = "Escape",
+                 .act =
+                     [](PanelHarness& panel) {
+                       QWidget* focus = panel.dialog().focusWidget();
+                       QTest::keyClick(focus != nullptr ? focus : &panel.dialog(), Qt::Key_Escape);
+                     }},
         // What the window manager's close box asks of the window.
-        CloseWay{"CloseBox", [](PanelHarness& panel) { panel.dialog().windowHandle()->close(); }}),
+        CloseWay{.name = "CloseBox",
+                 .act = [](PanelHarness& panel) { panel.dialog().windowHandle()->close(); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The window menu's entries as shown (hidden ones left out), "" for a separator.
@@ -643,20 +1207,25 @@ QPoint LabelCenter(CMyBrelin_ControllerDlg& dialog, const QString& text) {
 INSTANTIATE_TEST_SUITE_P(
     WindowMenu, RightClickMenu,
     ::testing::Values(
-        RightClick{"Background",
-                   [](CMyBrelin_ControllerDlg& d) { return QPoint(d.width() - 4, d.height() / 2); },
-                   true},
-        RightClick{"Label",
-                   [](CMyBrelin_ControllerDlg& d) {
-                     return LabelCenter(d, QStringLiteral("AGC Lower Limitation"));
-                   },
-                   true},
-        RightClick{"Slider",
-                   [](CMyBrelin_ControllerDlg& d) { return CenterOf(d, kAgcLowerSlider); }, false},
-        RightClick{"CheckBox", [](CMyBrelin_ControllerDlg& d) { return CenterOf(d, kMirrorBox); },
-                   false},
-        RightClick{"Button", [](CMyBrelin_ControllerDlg& d) { return CenterOf(d, kConnectButton); },
-                   false}),
+        RightClick{
+            .name = "Background",
+            .at = [](CMyBrelin_ControllerDlg& d) { return QPoint(d.width() - 4, d.height() / 2); },
+            .opens = true},
+        RightClick{.name = "Label",
+                   .at =
+                       [](CMyBrelin_ControllerDlg& d) {
+                         return LabelCenter(d, QStringLiteral("AGC Lower Limitation"));
+                       },
+                   .opens = true},
+        RightClick{.name = "Slider",
+                   .at = [](CMyBrelin_ControllerDlg& d) { return CenterOf(d, kAgcLowerSlider); },
+                   .opens = false},
+        RightClick{.name = "CheckBox",
+                   .at = [](CMyBrelin_ControllerDlg& d) { return CenterOf(d, kMirrorBox); },
+                   .opens = false},
+        RightClick{.name = "Button",
+                   .at = [](CMyBrelin_ControllerDlg& d) { return CenterOf(d, kConnectButton); },
+                   .opens = false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A key that opens the window menu, with the focus on one control of each kind.
@@ -700,17 +1269,22 @@ void KeyboardContextMenu(QWidget* focused) {
 
 INSTANTIATE_TEST_SUITE_P(
     WindowMenu, MenuKeys,
-    ::testing::Values(MenuKey{"ShiftF10OnExit", 2, ShiftF10},
-                      MenuKey{"ShiftF10OnField", kAgcLowerField, ShiftF10},
-                      MenuKey{"ShiftF10OnSlider", kAgcLowerSlider, ShiftF10},
-                      MenuKey{"ShiftF10OnList", kWbModeCombo, ShiftF10},
-                      MenuKey{"ShiftF10OnCheckBox", kMirrorBox, ShiftF10},
-                      MenuKey{"MenuKeyOnExit", 2, MenuKeyPress},
-                      MenuKey{"MenuKeyOnField", kConsoleRegisterField, MenuKeyPress},
-                      MenuKey{"MenuKeyOnList", kDayNightCombo, MenuKeyPress},
-                      MenuKey{"ContextEventOnField", kAgcLowerField, KeyboardContextMenu},
-                      MenuKey{"ContextEventOnSlider", kBrightnessSlider, KeyboardContextMenu},
-                      MenuKey{"ContextEventOnButton", kConnectButton, KeyboardContextMenu}),
+    ::testing::Values(
+        MenuKey{.name = "ShiftF10OnExit", .focus = 2, .press = ShiftF10},
+        MenuKey{.name = "ShiftF10OnField", .focus = kAgcLowerField, .press = ShiftF10},
+        MenuKey{.name = "ShiftF10OnSlider", .focus = kAgcLowerSlider, .press = ShiftF10},
+        MenuKey{.name = "ShiftF10OnList", .focus = kWbModeCombo, .press = ShiftF10},
+        MenuKey{.name = "ShiftF10OnCheckBox", .focus = kMirrorBox, .press = ShiftF10},
+        MenuKey{.name = "MenuKeyOnExit", .focus = 2, .press = MenuKeyPress},
+        MenuKey{.name = "MenuKeyOnField", .focus = kConsoleRegisterField, .press = MenuKeyPress},
+        MenuKey{.name = "MenuKeyOnList", .focus = kDayNightCombo, .press = MenuKeyPress},
+        MenuKey{
+            .name = "ContextEventOnField", .focus = kAgcLowerField, .press = KeyboardContextMenu},
+        MenuKey{.name = "ContextEventOnSlider",
+                .focus = kBrightnessSlider,
+                .press = KeyboardContextMenu},
+        MenuKey{
+            .name = "ContextEventOnButton", .focus = kConnectButton, .press = KeyboardContextMenu}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WindowMenu, TheMouseStillGetsAFieldsOwnMenu) {
@@ -871,17 +1445,30 @@ void Press(QMessageBox* box, QMessageBox::StandardButton which) {
 
 INSTANTIATE_TEST_SUITE_P(
     MessageBoxSink, MessageBoxes,
-    ::testing::Values(
-        BoxCase{"WarningOk", false, [](QMessageBox* b) { Press(b, QMessageBox::Ok); }, true},
-        BoxCase{"WarningEnter", false, [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Return); },
-                true},
-        BoxCase{"ConfirmOk", true, [](QMessageBox* b) { Press(b, QMessageBox::Ok); }, true},
-        BoxCase{"ConfirmCancel", true, [](QMessageBox* b) { Press(b, QMessageBox::Cancel); },
-                false},
-        BoxCase{"ConfirmEnterTakesTheDefault", true,
-                [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Return); }, true},
-        BoxCase{"ConfirmEscapeCancels", true,
-                [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Escape); }, false}),
+    ::testing::Values(BoxCase{.name = "WarningOk",
+                              .confirm = false,
+                              .answer = [](QMessageBox* b) { Press(b, QMessageBox::Ok); },
+                              .expected_answer = true},
+                      BoxCase{.name = "WarningEnter",
+                              .confirm = false,
+                              .answer = [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Return); },
+                              .expected_answer = true},
+                      BoxCase{.name = "ConfirmOk",
+                              .confirm = true,
+                              .answer = [](QMessageBox* b) { Press(b, QMessageBox::Ok); },
+                              .expected_answer = true},
+                      BoxCase{.name = "ConfirmCancel",
+                              .confirm = true,
+                              .answer = [](QMessageBox* b) { Press(b, QMessageBox::Cancel); },
+                              .expected_answer = false},
+                      BoxCase{.name = "ConfirmEnterTakesTheDefault",
+                              .confirm = true,
+                              .answer = [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Return); },
+                              .expected_answer = true},
+                      BoxCase{.name = "ConfirmEscapeCancels",
+                              .confirm = true,
+                              .answer = [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Escape); },
+                              .expected_answer = false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MessageBoxSink, AdviceShowsBehindTheDetailsButton) {

@@ -62,8 +62,10 @@ TEST_P(StartResult, WritesOneWaitsReadsBackAndShowsTheResult) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bytes, StartResult,
-                         ::testing::Values(StartCase{0x30, "OK:3"}, StartCase{0x21, "FAIL:2"},
-                                           StartCase{0x0F, "FAIL:0"}, StartCase{0xF0, "OK:f"}));
+                         ::testing::Values(StartCase{.blemish = 0x30, .shown = "OK:3"},
+                                           StartCase{.blemish = 0x21, .shown = "FAIL:2"},
+                                           StartCase{.blemish = 0x0F, .shown = "FAIL:0"},
+                                           StartCase{.blemish = 0xF0, .shown = "OK:f"}));
 
 TEST(Start, FailedCommandWriteStillWaitsAndShowsWhatTheCameraHolds) {
   PanelHarness panel("81=52", "send:81=14");
@@ -166,25 +168,66 @@ TEST_P(SystemCommand, AsksThenWritesTheCommandRegisterDirectly) {
   EXPECT_EQ(panel.Cached(brelin::SystemCommand), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Buttons, SystemCommand,
-    ::testing::Values(
-        CommandCase{"SaveCancelled", kSaveButton, false, "", {}, {}, {}, false},
-        CommandCase{"ResetCancelled", kResetButton, false, "", {}, {}, {}, false},
-        CommandCase{"Save", kSaveButton, true, "", {{0x30, 0xF0, 0x01}}, {2, 100, 1500}, {}, false},
-        CommandCase{
-            "Reset", kResetButton, true, "", {{0x30, 0xF0, 0x02}}, {2, 100, 1500}, {}, true},
-        CommandCase{"SaveDataByteFails", kSaveButton, true, "send:f0=14", {}, {2}, kNack, false},
-        CommandCase{"ResetDataByteFails", kResetButton, true, "send:f0=14", {}, {2}, kNack, false},
-        CommandCase{"ResetRequestFails",
-                    kResetButton,
-                    true,
-                    "sendsub:f0=4",
-                    {},
-                    {},
-                    {"TIMEOUT, no response; break"},
-                    false}),
-    [](const ::testing::TestParamInfo<CommandCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Buttons, SystemCommand,
+                         ::testing::Values(CommandCase{.name = "SaveCancelled",
+                                                       .button = kSaveButton,
+                                                       .answer = false,
+                                                       .faults = "",
+                                                       .writes = {},
+                                                       .first_pauses = {},
+                                                       .messages = {},
+                                                       .refreshes = false},
+                                           CommandCase{.name = "ResetCancelled",
+                                                       .button = kResetButton,
+                                                       .answer = false,
+                                                       .faults = "",
+                                                       .writes = {},
+                                                       .first_pauses = {},
+                                                       .messages = {},
+                                                       .refreshes = false},
+                                           CommandCase{.name = "Save",
+                                                       .button = kSaveButton,
+                                                       .answer = true,
+                                                       .faults = "",
+                                                       .writes = {{0x30, 0xF0, 0x01}},
+                                                       .first_pauses = {2, 100, 1500},
+                                                       .messages = {},
+                                                       .refreshes = false},
+                                           CommandCase{.name = "Reset",
+                                                       .button = kResetButton,
+                                                       .answer = true,
+                                                       .faults = "",
+                                                       .writes = {{0x30, 0xF0, 0x02}},
+                                                       .first_pauses = {2, 100, 1500},
+                                                       .messages = {},
+                                                       .refreshes = true},
+                                           CommandCase{.name = "SaveDataByteFails",
+                                                       .button = kSaveButton,
+                                                       .answer = true,
+                                                       .faults = "send:f0=14",
+                                                       .writes = {},
+                                                       .first_pauses = {2},
+                                                       .messages = kNack,
+                                                       .refreshes = false},
+                                           CommandCase{.name = "ResetDataByteFails",
+                                                       .button = kResetButton,
+                                                       .answer = true,
+                                                       .faults = "send:f0=14",
+                                                       .writes = {},
+                                                       .first_pauses = {2},
+                                                       .messages = kNack,
+                                                       .refreshes = false},
+                                           CommandCase{.name = "ResetRequestFails",
+                                                       .button = kResetButton,
+                                                       .answer = true,
+                                                       .faults = "sendsub:f0=4",
+                                                       .writes = {},
+                                                       .first_pauses = {},
+                                                       .messages = {"TIMEOUT, no response; break"},
+                                                       .refreshes = false}),
+                         [](const ::testing::TestParamInfo<CommandCase>& info) {
+                           return info.param.name;
+                         });
 
 // ---- Search I2C Address ----
 

@@ -83,12 +83,15 @@ TEST_P(StartWithout, ShowsTheMessagesThenXxAndTheDefaults) {
 INSTANTIATE_TEST_SUITE_P(
     Refresh, StartWithout,
     ::testing::Values(
-        Missing{"Camera", "", {}, {"error: USB_I2C_NACK", "Is board connected to camera (on?)"}},
-        Missing{"Adapter",
-                "sendsub=1",
-                {0x70},
-                {" error: no (correct)connection PC to USB-I2C board",
-                 " Check if board is connected to PC and/or verify driver"}}),
+        Missing{.name = "Camera",
+                .faults = "",
+                .addresses = {},
+                .bus_error = {"error: USB_I2C_NACK", "Is board connected to camera (on?)"}},
+        Missing{.name = "Adapter",
+                .faults = "sendsub=1",
+                .addresses = {0x70},
+                .bus_error = {" error: no (correct)connection PC to USB-I2C board",
+                              " Check if board is connected to PC and/or verify driver"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Refresh, MessagesOfTheFirstReadComeBeforeTheWindowShows) {
@@ -229,23 +232,25 @@ TEST_P(CameraInfo, ShowsVersionAndTypeOfTheCamera) {
   EXPECT_EQ(panel.Text(GetParam().field), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Version, CameraInfo,
-                         ::testing::Values(Shown{"ff=05", kVersionField, "V0.5"},
-                                           Shown{"ff=ab", kVersionField, "Va.b"},
-                                           Shown{"ff=14", kVersionField, "V1.4"},
-                                           Shown{"ff=f0", kVersionField, "Vf.0"}),
-                         [](const auto& info) { return info.param.registers.substr(3); });
+INSTANTIATE_TEST_SUITE_P(
+    Version, CameraInfo,
+    ::testing::Values(Shown{.registers = "ff=05", .field = kVersionField, .text = "V0.5"},
+                      Shown{.registers = "ff=ab", .field = kVersionField, .text = "Va.b"},
+                      Shown{.registers = "ff=14", .field = kVersionField, .text = "V1.4"},
+                      Shown{.registers = "ff=f0", .field = kVersionField, .text = "Vf.0"}),
+    [](const auto& info) { return info.param.registers.substr(3); });
 
-INSTANTIATE_TEST_SUITE_P(Type, CameraInfo,
-                         ::testing::Values(Shown{"01=7e", kCameraTypeField, "QFWPJJNUM"},
-                                           Shown{"01=94", kCameraTypeField, "QEWTGJLQ"},
-                                           Shown{"01=22", kCameraTypeField, "QEMTHJNUM"},
-                                           Shown{"01=82", kCameraTypeField, "QEMTJJNUM"},
-                                           Shown{"01=00", kCameraTypeField, "QEMTJJ"},
-                                           Shown{"01=01", kCameraTypeField, "QEMTJJ"},
-                                           Shown{"01=30", kCameraTypeField, "QEMTJJ"},
-                                           Shown{"01=10", kCameraTypeField, "QEMTGJ"}),
-                         [](const auto& info) { return info.param.registers.substr(3); });
+INSTANTIATE_TEST_SUITE_P(
+    Type, CameraInfo,
+    ::testing::Values(Shown{.registers = "01=7e", .field = kCameraTypeField, .text = "QFWPJJNUM"},
+                      Shown{.registers = "01=94", .field = kCameraTypeField, .text = "QEWTGJLQ"},
+                      Shown{.registers = "01=22", .field = kCameraTypeField, .text = "QEMTHJNUM"},
+                      Shown{.registers = "01=82", .field = kCameraTypeField, .text = "QEMTJJNUM"},
+                      Shown{.registers = "01=00", .field = kCameraTypeField, .text = "QEMTJJ"},
+                      Shown{.registers = "01=01", .field = kCameraTypeField, .text = "QEMTJJ"},
+                      Shown{.registers = "01=30", .field = kCameraTypeField, .text = "QEMTJJ"},
+                      Shown{.registers = "01=10", .field = kCameraTypeField, .text = "QEMTGJ"}),
+    [](const auto& info) { return info.param.registers.substr(3); });
 
 // A check box the user clicked, then the camera's register set behind the panel's back.
 struct Box {
@@ -274,17 +279,26 @@ TEST_P(CheckStates, ARefreshShowsTheCameraAndALaterPushKeepsIt) {
   EXPECT_EQ(panel.Checked(c.id), c.checked);
 }
 
-INSTANTIATE_TEST_SUITE_P(Refresh, CheckStates,
-                         ::testing::Values(Box{kMirrorBox, "", 0x04, 0x78, false},
-                                           Box{kMirrorBox, "04=f8", 0x04, 0xF8, true},
-                                           Box{kAgcFixedBox, "", 0x02, 0x29, false},
-                                           Box{kAgcFixedBox, "02=2b", 0x02, 0x2B, true},
-                                           Box{kSharpnessDisableBox, "", 0x7B, 0xD0, false},
-                                           Box{kSharpnessDisableBox, "7b=03", 0x7B, 0x03, true}),
-                         [](const auto& info) {
-                           return std::to_string(info.param.id) +
-                                  (info.param.checked ? "Checked" : "Unchecked");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Refresh, CheckStates,
+    ::testing::Values(
+        Box{.id = kMirrorBox, .power_on = "", .reg = 0x04, .value = 0x78, .checked = false},
+        Box{.id = kMirrorBox, .power_on = "04=f8", .reg = 0x04, .value = 0xF8, .checked = true},
+        Box{.id = kAgcFixedBox, .power_on = "", .reg = 0x02, .value = 0x29, .checked = false},
+        Box{.id = kAgcFixedBox, .power_on = "02=2b", .reg = 0x02, .value = 0x2B, .checked = true},
+        Box{.id = kSharpnessDisableBox,
+            .power_on = "",
+            .reg = 0x7B,
+            .value = 0xD0,
+            .checked = false},
+        Box{.id = kSharpnessDisableBox,
+            .power_on = "7b=03",
+            .reg = 0x7B,
+            .value = 0x03,
+            .checked = true}),
+    [](const auto& info) {
+      return std::to_string(info.param.id) + (info.param.checked ? "Checked" : "Unchecked");
+    });
 
 TEST(Refresh, AStartThatChecksMirrorLeavesItCheckedForLaterPushes) {
   PanelHarness panel("04=f8");
