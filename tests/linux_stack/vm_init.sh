@@ -488,7 +488,7 @@ done < /modules/load.list
 mkdir -p /dev/gadget
 mount -t gadgetfs gadgetfs /dev/gadget || fail gadgetfs "cannot mount gadgetfs"
 : > "$wire"
-/bin/board_gadget /dev/gadget/dummy_udc "$wire" &
+/bin/board_gadget tiny-usb /dev/gadget/dummy_udc "$wire" &
 gadget=$!
 if wait_until board_ready; then
   say "board on $(usb_bus): $(cat "/sys/class/i2c-dev/$(usb_bus)/name"), $(readlink -f "/sys/class/i2c-dev/$(usb_bus)/device")"

@@ -1,0 +1,12 @@
+// The emulated boards the gadget program can present, each on the shared gadgetfs core.
+#pragma once
+
+#include <memory>
+
+#include "gadget_core.h"
+
+namespace brelin::gadget {
+
+std::unique_ptr<Board> MakeTinyUsbBoard(CameraBus& bus);
+
+}  // namespace brelin::gadget
