@@ -127,6 +127,7 @@ void CMyBrelin_ControllerDlg::accept() {
 }
 
 void CMyBrelin_ControllerDlg::keyPressEvent(QKeyEvent* event) {
+  // Enter on a push button presses it (eventFilter); anywhere else it does nothing.
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
     event->accept();
     return;
@@ -152,6 +153,17 @@ void CMyBrelin_ControllerDlg::ShowSystemMenuAtFocus() {
 }
 
 bool CMyBrelin_ControllerDlg::eventFilter(QObject* watched, QEvent* event) {
+  // No button is a default button, so QPushButton lets Enter pass to the window: a focused push
+  // button is pressed by it as by Space (Exit too).
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    auto* button = qobject_cast<QPushButton*>(watched);
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && button != nullptr &&
+        button->isEnabled()) {
+      button->click();
+      return true;
+    }
+  }
   // A field keeps its own menu for the mouse; from the keyboard the window menu opens there too.
   if (event->type() == QEvent::ContextMenu &&
       static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard &&

@@ -1062,7 +1062,7 @@ TEST(MainWindow, TabOrderIsTheLayoutsAndFocusStartsOnExit) {
   EXPECT_EQ(dialog.focusWidget(), exit);
 }
 
-// The controls Enter must leave alone, one of each kind, and the Exit button that has the focus.
+// The controls Enter must leave alone, one of each kind that is no push button.
 class EnterKey : public ::testing::TestWithParam<std::tuple<int, Qt::Key>> {};
 
 TEST_P(EnterKey, ChangesNothingAndLeavesTheWindowOpen) {
@@ -1089,8 +1089,63 @@ TEST_P(EnterKey, ChangesNothingAndLeavesTheWindowOpen) {
 INSTANTIATE_TEST_SUITE_P(MainWindow, EnterKey,
                          ::testing::Combine(::testing::Values(kAgcGainField, kAgcFixedBox,
                                                               kAgcGainSlider, kWbModeCombo,
-                                                              kExitButton),
+                                                              kBusAddressField),
                                             ::testing::Values(Qt::Key_Return, Qt::Key_Enter)));
+
+struct EnterOnButtonCase {
+  const char* name;
+  int button;
+  Qt::Key key;
+};
+
+class EnterOnButton : public ::testing::TestWithParam<EnterOnButtonCase> {};
+
+// Enter on a focused push button does on the bus exactly what a click on it does.
+TEST_P(EnterOnButton, PressesItAsAClickWould) {
+  const EnterOnButtonCase& c = GetParam();
+  PanelHarness clicked;
+  clicked.Start();
+  clicked.Clear();
+  clicked.Click(c.button);
+  ASSERT_FALSE(clicked.lines().empty());
+
+  PanelHarness panel;
+  panel.Start();
+  panel.Clear();
+  QWidget* button = panel.dialog().Control(c.button);
+  button->setFocus();
+  QTest::keyClick(button, c.key);
+  QApplication::processEvents();
+
+  EXPECT_EQ(panel.lines(), clicked.lines());
+  EXPECT_EQ(panel.sink().confirmations, clicked.sink().confirmations);
+  EXPECT_TRUE(panel.dialog().isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainWindow, EnterOnButton,
+    ::testing::Values(
+        EnterOnButtonCase{.name = "ConnectReturn", .button = kConnectButton, .key = Qt::Key_Return},
+        EnterOnButtonCase{.name = "ConnectEnter", .button = kConnectButton, .key = Qt::Key_Enter},
+        EnterOnButtonCase{.name = "SaveReturn", .button = kSaveButton, .key = Qt::Key_Return},
+        EnterOnButtonCase{.name = "RegisterUpReturn",
+                          .button = kConsoleRegisterPlusButton,
+                          .key = Qt::Key_Return},
+        EnterOnButtonCase{.name = "SendEnter", .button = kConsoleSendButton, .key = Qt::Key_Enter}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EnterOnButton, ADisabledButtonStaysUnpressed) {
+  PanelHarness panel;
+  panel.Start();
+  panel.Clear();
+  QWidget* button = panel.dialog().Control(kConnectButton);
+  button->setFocus();
+  button->setEnabled(false);
+  QTest::keyClick(button, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_TRUE(panel.lines().empty());
+  EXPECT_TRUE(panel.dialog().isVisible());
+}
 
 struct CloseWay {
   const char* name;
@@ -1114,6 +1169,13 @@ INSTANTIATE_TEST_SUITE_P(
     MainWindow, Closing,
     ::testing::Values(
         CloseWay{.name = "Exit", .act = [](PanelHarness& panel) { panel.Click(kExitButton); }},
+        CloseWay{.name = "EnterOnExit",
+                 .act =
+                     [](PanelHarness& panel) {
+                       QWidget* exit = panel.dialog().Control(kExitButton);
+                       exit->setFocus();
+                       QTest::keyClick(exit, Qt::Key_Return);
+                     }},
         CloseWay{.name = "Escape",
                  .act =
                      [](PanelHarness& panel) {

@@ -16,6 +16,7 @@
 #include <tuple>
 #include <vector>
 
+#include "panel/thumb_slider.h"
 #include "panel_harness.h"
 
 namespace brelin::testing {
@@ -663,18 +664,24 @@ INSTANTIATE_TEST_SUITE_P(
       return std::to_string(info.param.slider) + "At" + std::to_string(info.param.target);
     });
 
-// Moves of a slider that are not the release of a dragged thumb.
+// Moves of a slider other than a drag of its thumb.
 struct Move {
   const char* name;
   std::function<void(QSlider*)> act;
+  // Whether the move counts as a release where it leaves the thumb.
+  bool writes;
+  // Whether it does so only once the wheel has stood still.
+  bool settles = false;
 };
 
-void WheelUp(QSlider* slider) {
-  const QPointF at = slider->rect().center();
-  QWheelEvent wheel(at, slider->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+void WheelOn(QWidget* widget, int notches) {
+  const QPointF at = widget->rect().center();
+  QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
                     Qt::NoModifier, Qt::NoScrollPhase, false);
-  QApplication::sendEvent(slider, &wheel);
+  QApplication::sendEvent(widget, &wheel);
 }
+
+void WheelUp(QSlider* slider) { WheelOn(slider, 1); }
 
 void ClickBesideThumb(QSlider* slider) {
   const bool low = slider->sliderPosition() > (slider->minimum() + slider->maximum()) / 2;
@@ -682,37 +689,141 @@ void ClickBesideThumb(QSlider* slider) {
   QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, at);
 }
 
+// Waits, as the user's wheel does, until a turn of the wheel has settled.
+void WaitForWheelToSettle() { QTest::qWait(ThumbSlider::kWheelSettleMs + 100); }
+
 class SliderMove : public HexFields, public ::testing::WithParamInterface<Move> {};
 
-TEST_P(SliderMove, MovesOnlyTheThumbAndTheNextReleaseWritesWhereItIs) {
+// A key or the wheel writes where it leaves the thumb, through the field's rule, as a release of
+// the thumb there would; a click beside the thumb moves only the thumb, and the next release
+// writes where it then is.
+TEST_P(SliderMove, WritesAsAReleaseWhereItLeavesTheThumbOrOnlyMovesIt) {
+  const Move& move = GetParam();
   QSlider* slider = panel_.dialog().Slider(kAgcLowerSlider);
   panel_.dialog().SetSliderPosition(kAgcLowerSlider, 0x80);
   const QString text = panel_.Text(kAgcLowerField);
   slider->setFocus();
 
-  GetParam().act(slider);
+  move.act(slider);
   QApplication::processEvents();
-
   const int moved = panel_.Position(kAgcLowerSlider);
   EXPECT_NE(moved, 0x80);
-  EXPECT_EQ(panel_.Text(kAgcLowerField), text);
-  EXPECT_TRUE(writes_.empty());
-
-  PressAndRelease(slider);
-  const QString shown = Hex(moved, 2);
-  EXPECT_EQ(writes_,
-            (std::vector<Write>{{kAgcLowerField, static_cast<unsigned>(moved), shown, moved}}));
+  const std::vector<Write> at_moved = {
+      {kAgcLowerField, static_cast<unsigned>(moved), Hex(moved, 2), moved}};
+  if (move.settles) {
+    // Not while the wheel may still turn.
+    EXPECT_TRUE(writes_.empty());
+    WaitForWheelToSettle();
+  }
+  if (move.writes) {
+    EXPECT_EQ(writes_, at_moved);
+    EXPECT_EQ(panel_.Text(kAgcLowerField), Hex(moved, 2));
+  } else {
+    EXPECT_EQ(panel_.Text(kAgcLowerField), text);
+    EXPECT_TRUE(writes_.empty());
+    PressAndRelease(slider);
+    EXPECT_EQ(writes_, at_moved);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     HexFields, SliderMove,
-    ::testing::Values(
-        Move{.name = "ArrowKey", .act = [](QSlider* s) { QTest::keyClick(s, Qt::Key_Right); }},
-        Move{.name = "PageKey", .act = [](QSlider* s) { QTest::keyClick(s, Qt::Key_PageDown); }},
-        Move{.name = "EndKey", .act = [](QSlider* s) { QTest::keyClick(s, Qt::Key_End); }},
-        Move{.name = "Wheel", .act = WheelUp},
-        Move{.name = "ClickBesideThumb", .act = ClickBesideThumb}),
+    ::testing::Values(Move{.name = "RightKey",
+                           .act = [](QSlider* s) { QTest::keyClick(s, Qt::Key_Right); },
+                           .writes = true},
+                      Move{.name = "LeftKey",
+                           .act = [](QSlider* s) { QTest::keyClick(s, Qt::Key_Left); },
+                           .writes = true},
+                      Move{.name = "UpKey",
+                           .act = [](QSlider* s) { QTest::keyClick(s, Qt::Key_Up); },
+                           .writes = true},
+                      Move{.name = "PageDownKey",
+                           .act = [](QSlider* s) { QTest::keyClick(s, Qt::Key_PageDown); },
+                           .writes = true},
+                      Move{.name = "PageUpKey",
+                           .act = [](QSlider* s) { QTest::keyClick(s, Qt::Key_PageUp); },
+                           .writes = true},
+                      Move{.name = "HomeKey",
+                           .act = [](QSlider* s) { QTest::keyClick(s, Qt::Key_Home); },
+                           .writes = true},
+                      Move{.name = "EndKey",
+                           .act = [](QSlider* s) { QTest::keyClick(s, Qt::Key_End); },
+                           .writes = true},
+                      Move{.name = "Wheel", .act = WheelUp, .writes = true, .settles = true},
+                      Move{.name = "ClickBesideThumb", .act = ClickBesideThumb, .writes = false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+class SliderKeys : public HexFields, public ::testing::WithParamInterface<HexField> {};
+
+// Every slider's keys write through its own field's rule, once per key press; a key that cannot
+// move the thumb further writes nothing.
+TEST_P(SliderKeys, EachKeyPressThatMovesTheThumbWritesOnce) {
+  const HexField& f = GetParam();
+  QSlider* slider = panel_.dialog().Slider(f.slider);
+  panel_.dialog().SetEnabled(f.slider, true);
+  panel_.dialog().SetSliderPosition(f.slider, static_cast<int>(f.minimum));
+  slider->setFocus();
+
+  QTest::keyClick(slider, Qt::Key_Right);
+  QTest::keyClick(slider, Qt::Key_Right);
+  QTest::keyClick(slider, Qt::Key_End);
+  QTest::keyClick(slider, Qt::Key_End);
+  QTest::keyClick(slider, Qt::Key_Home);
+
+  const auto at = [&](unsigned value) {
+    return Write{f.field, value, Hex(static_cast<int>(value), f.digits), static_cast<int>(value)};
+  };
+  EXPECT_EQ(writes_, (std::vector<Write>{at(f.minimum + 1), at(f.minimum + 2), at(f.maximum),
+                                         at(f.minimum)}));
+  EXPECT_EQ(panel_.Text(f.field), Hex(static_cast<int>(f.minimum), f.digits));
+}
+
+std::vector<HexField> FieldsWithSliders() {
+  std::vector<HexField> fields;
+  for (const HexField& f : kFields) {
+    if (f.slider != 0) fields.push_back(f);
+  }
+  return fields;
+}
+
+INSTANTIATE_TEST_SUITE_P(HexFields, SliderKeys, ::testing::ValuesIn(FieldsWithSliders()),
+                         [](const auto& info) { return std::to_string(info.param.slider); });
+
+// Turns of the wheel in a row write once, where the thumb stands when the wheel stops.
+TEST_F(HexFields, AWheelTurnedSeveralNotchesWritesOnceWhereItStops) {
+  QSlider* slider = panel_.dialog().Slider(kAexTargetSlider);
+  panel_.dialog().SetSliderPosition(kAexTargetSlider, 0x40);
+  WheelOn(slider, 1);
+  QTest::qWait(ThumbSlider::kWheelSettleMs / 3);
+  WheelOn(slider, 1);
+  QTest::qWait(ThumbSlider::kWheelSettleMs / 3);
+  WheelOn(slider, -1);
+  QTest::qWait(ThumbSlider::kWheelSettleMs / 3);
+  EXPECT_TRUE(writes_.empty());
+  const int stopped = panel_.Position(kAexTargetSlider);
+  EXPECT_NE(stopped, 0x40);
+
+  WaitForWheelToSettle();
+  EXPECT_EQ(writes_, (std::vector<Write>{{kAexTargetField, static_cast<unsigned>(stopped),
+                                          Hex(stopped, 2), stopped}}));
+}
+
+// Input for another control waits for the wheel's write: the writes come in the user's order,
+// and none runs inside another.
+TEST_F(HexFields, InputForAnotherControlTakesTheWheelsWriteFirst) {
+  QSlider* slider = panel_.dialog().Slider(kAexTargetSlider);
+  panel_.dialog().SetSliderPosition(kAexTargetSlider, 0x40);
+  WheelOn(slider, 1);
+  const int moved = panel_.Position(kAexTargetSlider);
+  panel_.ClearField(kSharpnessField);
+  EXPECT_EQ(
+      writes_,
+      (std::vector<Write>{{kAexTargetField, static_cast<unsigned>(moved), Hex(moved, 2), moved}}));
+  TypeText(kSharpnessField, QStringLiteral("05"));
+  WaitForWheelToSettle();
+  ASSERT_EQ(writes_.size(), 2U);
+  EXPECT_EQ(writes_[1].field, kSharpnessField);
+}
 
 // A style under which the primary button, too, makes the thumb jump to a click beside it.
 class PrimaryJumpStyle : public QProxyStyle {
@@ -809,7 +920,7 @@ TEST_F(HexFields, WindowSlidersTakeTheirOwnPath) {
     dialog.Slider(slider)->setFocus();
     QTest::keyClick(dialog.Slider(slider), Qt::Key_Right);
 
-    EXPECT_EQ(released, std::vector<int>{2});
+    EXPECT_EQ(released, (std::vector<int>{2, 3}));
     // The group's rule, not the dispatch, fills the read-only field.
     EXPECT_EQ(panel_.Text(paired), shown);
     EXPECT_TRUE(writes_.empty());

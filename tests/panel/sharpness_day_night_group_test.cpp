@@ -243,14 +243,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, DayNightGroupModeList, ::testing::ValuesIn(kMode
                            return info.param.name;
                          });
 
-TEST(DayNightGroup, AKeyOnTheClosedListWritesNothing) {
-  PanelHarness panel("60=01");  // Color
+TEST(DayNightGroup, AKeyOnTheClosedListActsAtOnceAsACloseOnItsItem) {
+  PanelHarness closed("60=01");  // Color
+  closed.Start();
+  closed.Clear();
+  closed.CloseList(kDayNightCombo, 3);
+
+  PanelHarness panel("60=01");
   panel.Start();
   panel.Clear();
   panel.KeyOnClosedList(kDayNightCombo, Qt::Key_Down);
   ASSERT_EQ(panel.Selected(kDayNightCombo), 3);
-  EXPECT_TRUE(panel.lines().empty());
-  EXPECT_EQ(SwitchingStatesOf(panel), kFixedMode);
+  EXPECT_FALSE(panel.Writes().empty());
+  EXPECT_EQ(panel.lines(), closed.lines());
+  EXPECT_EQ(SwitchingStatesOf(panel), SwitchingStatesOf(closed));
+  EXPECT_NE(SwitchingStatesOf(panel), kFixedMode);
 }
 
 struct FieldWriteCase {

@@ -336,21 +336,23 @@ const KeyOnClosedListCase kKeyOnClosedListCases[] = {
 
 class ShutterGroupKeyOnClosedList : public ::testing::TestWithParam<KeyOnClosedListCase> {};
 
-TEST_P(ShutterGroupKeyOnClosedList, AKeyOnAClosedListActsOnlyAtTheNextClose) {
+// A key that changes the closed list acts at once, as closing the list on the new item does.
+TEST_P(ShutterGroupKeyOnClosedList, AKeyOnAClosedListActsAtOnceAsACloseOnItsItem) {
   const KeyOnClosedListCase& c = GetParam();
+  PanelHarness closed(c.registers);
+  closed.Start();
+  closed.Clear();
+  closed.CloseList(c.combo, c.selected_after_key);
+
   PanelHarness panel(c.registers);
   panel.Start();
-  const ShutterStates shutter = ShutterStatesOf(panel);
-  const BlcStates blc = BlcStatesOf(panel);
   panel.Clear();
   panel.KeyOnClosedList(c.combo, Qt::Key_Down);
   ASSERT_EQ(panel.Selected(c.combo), c.selected_after_key);
-  EXPECT_TRUE(panel.Writes().empty());
-  EXPECT_EQ(ShutterStatesOf(panel), shutter);
-  EXPECT_EQ(BlcStatesOf(panel), blc);
-
-  panel.CloseList(c.combo, -1);
   EXPECT_EQ(panel.Writes(), std::vector<RegisterWrite>{c.at_close});
+  EXPECT_EQ(panel.lines(), closed.lines());
+  EXPECT_EQ(ShutterStatesOf(panel), ShutterStatesOf(closed));
+  EXPECT_EQ(BlcStatesOf(panel), BlcStatesOf(closed));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShutterGroupKeyOnClosedList,
@@ -359,13 +361,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShutterGroupKeyOnClosedList,
                            return info.param.name;
                          });
 
-TEST(ShutterGroup, TheKeyedShutterTakesItsStatesAtTheClose) {
+TEST(ShutterGroup, TheKeyedShutterTakesItsStatesAtOnce) {
   PanelHarness panel("04=50");  // code 10, the last fixed speed
   panel.Start();
+  EXPECT_EQ(ShutterStatesOf(panel), kFixedSpeed);
   panel.KeyOnClosedList(kShutterCombo, Qt::Key_Down);
   ASSERT_EQ(panel.Selected(kShutterCombo), 11);
-  EXPECT_EQ(ShutterStatesOf(panel), kFixedSpeed);
-  panel.CloseList(kShutterCombo, -1);
   EXPECT_EQ(ShutterStatesOf(panel), kAutoLimited);
 }
 

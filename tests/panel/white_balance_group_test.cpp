@@ -180,19 +180,22 @@ INSTANTIATE_TEST_SUITE_P(
                                    .blue = "12"}),
     [](const ::testing::TestParamInfo<ModeListCase>& info) { return info.param.name; });
 
-TEST(WhiteBalanceGroup, AKeyOnTheClosedListWritesNothingButTheGainsFollowTheNewItem) {
-  PanelHarness panel(With("04=79"));  // WB1:Indoor
+TEST(WhiteBalanceGroup, AKeyOnTheClosedListActsAtOnceAsACloseOnItsItem) {
+  PanelHarness closed(With("04=79"));  // WB1:Indoor
+  closed.Start();
+  closed.Clear();
+  closed.CloseList(kWbModeCombo, 3);
+
+  PanelHarness panel(With("04=79"));
   panel.Start();
   panel.Clear();
   panel.KeyOnClosedList(kWbModeCombo, Qt::Key_Down);
   ASSERT_EQ(panel.Selected(kWbModeCombo), 3);  // WB2:Fluorescentr
-  EXPECT_TRUE(panel.lines().empty());
-  EXPECT_EQ(WbStatesOf(panel), kManual);
-
-  panel.Retype(kRedGainField, "5a");
-  panel.Retype(kBlueGainField, "6B");
-  EXPECT_EQ(panel.Writes(), (std::vector<RegisterWrite>{W(0x44, 0x5A), W(0x45, 0x6B)}));
-  EXPECT_EQ(panel.Cached(ShutterWbMode), 0x79);
+  EXPECT_FALSE(panel.Writes().empty());
+  EXPECT_EQ(panel.lines(), closed.lines());
+  EXPECT_EQ(panel.Cached(ShutterWbMode), closed.Cached(ShutterWbMode));
+  EXPECT_EQ(WbStatesOf(panel), WbStatesOf(closed));
+  EXPECT_EQ(panel.Text(kRedGainField), closed.Text(kRedGainField));
 }
 
 struct GainPairCase {
