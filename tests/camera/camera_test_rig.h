@@ -15,29 +15,17 @@
 #include "link/register_map.h"
 #include "link/sim_camera.h"
 #include "link/trace.h"
+#include "tests/support/camera_traffic.h"
+#include "tests/support/recording_sink.h"
 
 namespace brelin::camera::testing {
 
-// The data calls of a trace record (requests, data bytes and receives), in order.
-inline bool IsDataCall(const BusRecord& record) {
-  return record.call == BusRecord::Call::kSendSub || record.call == BusRecord::Call::kSend ||
-         record.call == BusRecord::Call::kReceive;
-}
-
-class RecordingSink : public MessageSink {
- public:
-  std::vector<std::string> messages;
-  void ShowWarning(const std::string& text) override { messages.push_back(text); }
-  bool Confirm(const std::string& text) override {
-    messages.push_back(text);
-    return true;
-  }
-};
+using brelin::testing::RecordingSink;
+using brelin::testing::RegisterWrite;
+using brelin::testing::W;
 
 // Registers and the bytes the camera holds in them at power-on.
 using Registers = std::map<std::uint8_t, std::uint8_t>;
-// A register and the byte written to it.
-using RegisterWrite = std::pair<std::uint8_t, std::uint8_t>;
 
 // The camera with every register at its map default unless `registers` says otherwise; the cache
 // starts from the map's defaults, as at start-up.
@@ -56,29 +44,10 @@ struct Rig {
   Rig(const Rig&) = delete;
   Rig& operator=(const Rig&) = delete;
 
-  // Completed register writes (request and data byte both accepted), in order.
-  std::vector<RegisterWrite> Writes() const {
-    std::vector<RegisterWrite> writes;
-    for (std::size_t i = 0; i + 1 < calls.size(); ++i) {
-      const BusRecord& request = calls[i];
-      const BusRecord& data = calls[i + 1];
-      if (request.call == BusRecord::Call::kSendSub && request.direction == 0 &&
-          request.status == 0 && data.call == BusRecord::Call::kSend && data.status == 0) {
-        writes.emplace_back(request.bytes[1], data.bytes[0]);
-      }
-    }
-    return writes;
-  }
+  // The completed register writes, in order.
+  std::vector<RegisterWrite> Writes() const { return brelin::testing::CompletedWrites(calls); }
   // The registers of every read request, in order.
-  std::vector<std::uint8_t> Reads() const {
-    std::vector<std::uint8_t> reads;
-    for (const BusRecord& call : calls) {
-      if (call.call == BusRecord::Call::kSendSub && call.direction == 1) {
-        reads.push_back(call.bytes[1]);
-      }
-    }
-    return reads;
-  }
+  std::vector<std::uint8_t> Reads() const { return brelin::testing::ReadRequests(calls); }
   int DataBytesSent() const {
     int sent = 0;
     for (const BusRecord& call : calls) sent += call.call == BusRecord::Call::kSend ? 1 : 0;
@@ -86,12 +55,17 @@ struct Rig {
   }
 
   SimulatedCamera sim;
-  // Every data call the camera was sent, as the trace recorded it.
+  // Every data call the camera was sent (requests, data bytes and receives), as the trace
+  // recorded it.
   std::vector<BusRecord> calls;
   std::unique_ptr<Adapter> bus =
       TraceAdapter(std::make_unique<ForwardingAdapter>(sim),
                    std::make_shared<BusTrace>([this](const TraceEvent& event) {
-                     if (event.bus && IsDataCall(*event.bus)) calls.push_back(*event.bus);
+                     if (event.bus && (event.bus->call == BusRecord::Call::kSendSub ||
+                                       event.bus->call == BusRecord::Call::kSend ||
+                                       event.bus->call == BusRecord::Call::kReceive)) {
+                       calls.push_back(*event.bus);
+                     }
                    }));
   RecordingSink sink;
   std::vector<int> pauses;

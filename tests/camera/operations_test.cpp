@@ -24,6 +24,7 @@ using ::testing::Not;
 using testing::Registers;
 using testing::RegisterWrite;
 using testing::Rig;
+using testing::W;
 
 const Setting& Named(std::string_view name) {
   const Setting* setting = FindSetting(name);
@@ -53,85 +54,85 @@ std::ostream& operator<<(std::ostream& out, const WriteCase& c) {
 
 const WriteCase kWriteCases[] = {
     // The AGC register knows two whole bytes only; nothing of it is kept.
-    {.name = "agc", .value = "fixed", .camera = {{0x02, 0x00}}, .writes = {{0x02, 0x2B}}},
-    {.name = "agc", .value = "auto", .camera = {{0x02, 0xFF}}, .writes = {{0x02, 0x29}}},
+    {.name = "agc", .value = "fixed", .camera = {{0x02, 0x00}}, .writes = {W(0x02, 0x2B)}},
+    {.name = "agc", .value = "auto", .camera = {{0x02, 0xFF}}, .writes = {W(0x02, 0x29)}},
     // The fixed gain's bit 8 goes to the high register as a whole byte, clearing its other bits.
     {.name = "agc-gain",
      .value = "123",
      .camera = {{0x1E, 0x0F}},
-     .writes = {{0x1D, 0x23}, {0x1E, 0x08}}},
+     .writes = {W(0x1D, 0x23), W(0x1E, 0x08)}},
     {.name = "agc-gain",
      .value = "0ff",
      .camera = {{0x1E, 0xF7}},
-     .writes = {{0x1D, 0xFF}, {0x1E, 0x00}}},
-    {.name = "agc-gain", .value = "0x1ff", .writes = {{0x1D, 0xFF}, {0x1E, 0x08}}},
-    {.name = "agc-gain", .value = "0", .writes = {{0x1D, 0x00}, {0x1E, 0x00}}},
-    {.name = "agc-gain", .value = "100", .writes = {{0x1D, 0x00}, {0x1E, 0x08}}},
-    {.name = "agc-lower", .value = "00", .writes = {{0x1C, 0x00}}},
-    {.name = "agc-lower", .value = "ff", .writes = {{0x1C, 0xFF}}},
-    {.name = "agc-upper", .value = "62", .writes = {{0x1B, 0x62}}},
-    {.name = "agc-upper", .value = "90", .writes = {{0x1B, 0x90}}},
+     .writes = {W(0x1D, 0xFF), W(0x1E, 0x00)}},
+    {.name = "agc-gain", .value = "0x1ff", .writes = {W(0x1D, 0xFF), W(0x1E, 0x08)}},
+    {.name = "agc-gain", .value = "0", .writes = {W(0x1D, 0x00), W(0x1E, 0x00)}},
+    {.name = "agc-gain", .value = "100", .writes = {W(0x1D, 0x00), W(0x1E, 0x08)}},
+    {.name = "agc-lower", .value = "00", .writes = {W(0x1C, 0x00)}},
+    {.name = "agc-lower", .value = "ff", .writes = {W(0x1C, 0xFF)}},
+    {.name = "agc-upper", .value = "62", .writes = {W(0x1B, 0x62)}},
+    {.name = "agc-upper", .value = "90", .writes = {W(0x1B, 0x90)}},
     // Shutter, mirror and white balance share register 0x04.
     {.name = "shutter",
      .value = "auto-limited",
      .camera = {{0x04, 0x78}},
-     .writes = {{0x04, 0x70}}},
-    {.name = "shutter", .value = "auto", .camera = {{0x04, 0x70}}, .writes = {{0x04, 0x78}}},
-    {.name = "shutter", .value = "1/250", .camera = {{0x04, 0x78}}, .writes = {{0x04, 0x10}}},
-    {.name = "shutter", .value = "1/1000", .camera = {{0x04, 0x78}}, .writes = {{0x04, 0x20}}},
-    {.name = "shutter", .value = "1/10000", .camera = {{0x04, 0x78}}, .writes = {{0x04, 0x38}}},
-    {.name = "shutter", .value = "1/50", .camera = {{0x04, 0xE5}}, .writes = {{0x04, 0x85}}},
-    {.name = "shutter", .value = "1/120-flk", .camera = {{0x04, 0xE5}}, .writes = {{0x04, 0x8D}}},
-    {.name = "shutter", .value = "1/100000", .camera = {{0x04, 0x07}}, .writes = {{0x04, 0x57}}},
-    {.name = "mirror", .value = "on", .camera = {{0x04, 0x78}}, .writes = {{0x04, 0xF8}}},
-    {.name = "mirror", .value = "off", .camera = {{0x04, 0xF8}}, .writes = {{0x04, 0x78}}},
-    {.name = "wb", .value = "auto2", .camera = {{0x04, 0x78}}, .writes = {{0x04, 0x7C}}},
-    {.name = "wb", .value = "fluorescent", .camera = {{0x04, 0xF8}}, .writes = {{0x04, 0xFA}}},
-    {.name = "wb", .value = "auto1", .camera = {{0x04, 0x7D}}, .writes = {{0x04, 0x78}}},
-    {.name = "wb", .value = "push-to-white", .camera = {{0x04, 0x78}}, .writes = {{0x04, 0x7D}}},
-    {.name = "wb", .value = "indoor", .camera = {{0x04, 0x7E}}, .writes = {{0x04, 0x79}}},
-    {.name = "wb", .value = "outdoor", .camera = {{0x04, 0x00}}, .writes = {{0x04, 0x03}}},
+     .writes = {W(0x04, 0x70)}},
+    {.name = "shutter", .value = "auto", .camera = {{0x04, 0x70}}, .writes = {W(0x04, 0x78)}},
+    {.name = "shutter", .value = "1/250", .camera = {{0x04, 0x78}}, .writes = {W(0x04, 0x10)}},
+    {.name = "shutter", .value = "1/1000", .camera = {{0x04, 0x78}}, .writes = {W(0x04, 0x20)}},
+    {.name = "shutter", .value = "1/10000", .camera = {{0x04, 0x78}}, .writes = {W(0x04, 0x38)}},
+    {.name = "shutter", .value = "1/50", .camera = {{0x04, 0xE5}}, .writes = {W(0x04, 0x85)}},
+    {.name = "shutter", .value = "1/120-flk", .camera = {{0x04, 0xE5}}, .writes = {W(0x04, 0x8D)}},
+    {.name = "shutter", .value = "1/100000", .camera = {{0x04, 0x07}}, .writes = {W(0x04, 0x57)}},
+    {.name = "mirror", .value = "on", .camera = {{0x04, 0x78}}, .writes = {W(0x04, 0xF8)}},
+    {.name = "mirror", .value = "off", .camera = {{0x04, 0xF8}}, .writes = {W(0x04, 0x78)}},
+    {.name = "wb", .value = "auto2", .camera = {{0x04, 0x78}}, .writes = {W(0x04, 0x7C)}},
+    {.name = "wb", .value = "fluorescent", .camera = {{0x04, 0xF8}}, .writes = {W(0x04, 0xFA)}},
+    {.name = "wb", .value = "auto1", .camera = {{0x04, 0x7D}}, .writes = {W(0x04, 0x78)}},
+    {.name = "wb", .value = "push-to-white", .camera = {{0x04, 0x78}}, .writes = {W(0x04, 0x7D)}},
+    {.name = "wb", .value = "indoor", .camera = {{0x04, 0x7E}}, .writes = {W(0x04, 0x79)}},
+    {.name = "wb", .value = "outdoor", .camera = {{0x04, 0x00}}, .writes = {W(0x04, 0x03)}},
     // The minimum and maximum shutter share register 0x05.
-    {.name = "shutter-min", .value = "1/100", .camera = {{0x05, 0x20}}, .writes = {{0x05, 0xA0}}},
-    {.name = "shutter-min", .value = "1/50", .camera = {{0x05, 0xA5}}, .writes = {{0x05, 0x25}}},
-    {.name = "shutter-max", .value = "32", .camera = {{0x05, 0xA0}}, .writes = {{0x05, 0xB2}}},
-    {.name = "shutter-max", .value = "00", .camera = {{0x05, 0xFF}}, .writes = {{0x05, 0x80}}},
-    {.name = "blc", .value = "off", .camera = {{0x13, 0x07}}, .writes = {{0x13, 0x00}}},
-    {.name = "blc", .value = "even", .writes = {{0x13, 0x01}}},
-    {.name = "blc", .value = "only-center", .writes = {{0x13, 0x03}}},
-    {.name = "blc", .value = "user-defined", .writes = {{0x13, 0x04}}},
-    {.name = "aex-target", .value = "80", .writes = {{0x06, 0x80}}},
-    {.name = "aex-target-blc", .value = "0x7f", .writes = {{0x09, 0x7F}}},
-    {.name = "wb-red-1", .value = "11", .writes = {{0x42, 0x11}}},
-    {.name = "wb-blue-1", .value = "22", .writes = {{0x43, 0x22}}},
-    {.name = "wb-red-2", .value = "33", .writes = {{0x44, 0x33}}},
-    {.name = "wb-blue-2", .value = "44", .writes = {{0x45, 0x44}}},
-    {.name = "wb-red-3", .value = "55", .writes = {{0x46, 0x55}}},
-    {.name = "wb-blue-3", .value = "ff", .writes = {{0x47, 0xFF}}},
-    {.name = "awb-weight", .value = "40", .writes = {{0x33, 0x40}}},
+    {.name = "shutter-min", .value = "1/100", .camera = {{0x05, 0x20}}, .writes = {W(0x05, 0xA0)}},
+    {.name = "shutter-min", .value = "1/50", .camera = {{0x05, 0xA5}}, .writes = {W(0x05, 0x25)}},
+    {.name = "shutter-max", .value = "32", .camera = {{0x05, 0xA0}}, .writes = {W(0x05, 0xB2)}},
+    {.name = "shutter-max", .value = "00", .camera = {{0x05, 0xFF}}, .writes = {W(0x05, 0x80)}},
+    {.name = "blc", .value = "off", .camera = {{0x13, 0x07}}, .writes = {W(0x13, 0x00)}},
+    {.name = "blc", .value = "even", .writes = {W(0x13, 0x01)}},
+    {.name = "blc", .value = "only-center", .writes = {W(0x13, 0x03)}},
+    {.name = "blc", .value = "user-defined", .writes = {W(0x13, 0x04)}},
+    {.name = "aex-target", .value = "80", .writes = {W(0x06, 0x80)}},
+    {.name = "aex-target-blc", .value = "0x7f", .writes = {W(0x09, 0x7F)}},
+    {.name = "wb-red-1", .value = "11", .writes = {W(0x42, 0x11)}},
+    {.name = "wb-blue-1", .value = "22", .writes = {W(0x43, 0x22)}},
+    {.name = "wb-red-2", .value = "33", .writes = {W(0x44, 0x33)}},
+    {.name = "wb-blue-2", .value = "44", .writes = {W(0x45, 0x44)}},
+    {.name = "wb-red-3", .value = "55", .writes = {W(0x46, 0x55)}},
+    {.name = "wb-blue-3", .value = "ff", .writes = {W(0x47, 0xFF)}},
+    {.name = "awb-weight", .value = "40", .writes = {W(0x33, 0x40)}},
     // The window's four 2-bit fields share register 0x34.
-    {.name = "awb-x", .value = "3", .camera = {{0x34, 0x55}}, .writes = {{0x34, 0xD5}}},
-    {.name = "awb-y", .value = "2", .camera = {{0x34, 0x55}}, .writes = {{0x34, 0x65}}},
-    {.name = "awb-width", .value = "0", .camera = {{0x34, 0x55}}, .writes = {{0x34, 0x51}}},
-    {.name = "awb-height", .value = "0", .camera = {{0x34, 0x55}}, .writes = {{0x34, 0x54}}},
-    {.name = "awb-height", .value = "3", .camera = {{0x34, 0x00}}, .writes = {{0x34, 0x03}}},
+    {.name = "awb-x", .value = "3", .camera = {{0x34, 0x55}}, .writes = {W(0x34, 0xD5)}},
+    {.name = "awb-y", .value = "2", .camera = {{0x34, 0x55}}, .writes = {W(0x34, 0x65)}},
+    {.name = "awb-width", .value = "0", .camera = {{0x34, 0x55}}, .writes = {W(0x34, 0x51)}},
+    {.name = "awb-height", .value = "0", .camera = {{0x34, 0x55}}, .writes = {W(0x34, 0x54)}},
+    {.name = "awb-height", .value = "3", .camera = {{0x34, 0x00}}, .writes = {W(0x34, 0x03)}},
     // Sharpening writes its whole byte, whatever the camera's other bits held.
-    {.name = "sharpening", .value = "off", .camera = {{0x7B, 0xD0}}, .writes = {{0x7B, 0x03}}},
-    {.name = "sharpening", .value = "on", .camera = {{0x7B, 0xD3}}, .writes = {{0x7B, 0x00}}},
-    {.name = "sharpness", .value = "1f", .writes = {{0x7C, 0x1F}, {0x7E, 0x1F}}},
-    {.name = "sharpness", .value = "00", .writes = {{0x7C, 0x00}, {0x7E, 0x00}}},
-    {.name = "day-night", .value = "bw", .writes = {{0x60, 0x00}}},
-    {.name = "day-night", .value = "bw-burst", .writes = {{0x60, 0x02}}},
-    {.name = "day-night", .value = "color", .writes = {{0x60, 0x01}}},
-    {.name = "day-night", .value = "auto", .camera = {{0x60, 0x10}}, .writes = {{0x60, 0x03}}},
-    {.name = "d2n-level", .value = "62", .writes = {{0x62, 0x62}}},
-    {.name = "n2d-level", .value = "90", .writes = {{0x63, 0x90}}},
+    {.name = "sharpening", .value = "off", .camera = {{0x7B, 0xD0}}, .writes = {W(0x7B, 0x03)}},
+    {.name = "sharpening", .value = "on", .camera = {{0x7B, 0xD3}}, .writes = {W(0x7B, 0x00)}},
+    {.name = "sharpness", .value = "1f", .writes = {W(0x7C, 0x1F), W(0x7E, 0x1F)}},
+    {.name = "sharpness", .value = "00", .writes = {W(0x7C, 0x00), W(0x7E, 0x00)}},
+    {.name = "day-night", .value = "bw", .writes = {W(0x60, 0x00)}},
+    {.name = "day-night", .value = "bw-burst", .writes = {W(0x60, 0x02)}},
+    {.name = "day-night", .value = "color", .writes = {W(0x60, 0x01)}},
+    {.name = "day-night", .value = "auto", .camera = {{0x60, 0x10}}, .writes = {W(0x60, 0x03)}},
+    {.name = "d2n-level", .value = "62", .writes = {W(0x62, 0x62)}},
+    {.name = "n2d-level", .value = "90", .writes = {W(0x63, 0x90)}},
     // The two delays share register 0x64, one nibble each.
-    {.name = "d2n-delay", .value = "a", .camera = {{0x64, 0x55}}, .writes = {{0x64, 0x5A}}},
-    {.name = "n2d-delay", .value = "3", .camera = {{0x64, 0x5A}}, .writes = {{0x64, 0x3A}}},
-    {.name = "n2d-delay", .value = "f", .camera = {{0x64, 0x00}}, .writes = {{0x64, 0xF0}}},
-    {.name = "brightness", .value = "1f", .writes = {{0x8B, 0x1F}}},
-    {.name = "brightness", .value = "0", .writes = {{0x8B, 0x00}}},
+    {.name = "d2n-delay", .value = "a", .camera = {{0x64, 0x55}}, .writes = {W(0x64, 0x5A)}},
+    {.name = "n2d-delay", .value = "3", .camera = {{0x64, 0x5A}}, .writes = {W(0x64, 0x3A)}},
+    {.name = "n2d-delay", .value = "f", .camera = {{0x64, 0x00}}, .writes = {W(0x64, 0xF0)}},
+    {.name = "brightness", .value = "1f", .writes = {W(0x8B, 0x1F)}},
+    {.name = "brightness", .value = "0", .writes = {W(0x8B, 0x00)}},
 };
 
 class WriteTest : public ::testing::TestWithParam<WriteCase> {};
@@ -148,7 +149,7 @@ TEST_P(WriteTest, FreshWritePutsTheseBytesOnTheBus) {
   } else {
     EXPECT_THAT(rig.Reads(), IsEmpty());
   }
-  for (const auto& [reg, byte] : c.writes) EXPECT_EQ(rig.sim.Register(reg), byte);
+  for (const RegisterWrite& write : c.writes) EXPECT_EQ(rig.sim.Register(write.reg), write.value);
   EXPECT_THAT(rig.sink.messages, IsEmpty());
 }
 
@@ -280,7 +281,7 @@ TEST(ReadFirstTest, AFreshWriteKeepsTheBitsTheCameraHoldsNow) {
   Rig rig(Registers{{0x04, 0xE5}});
   ASSERT_EQ(rig.slots.GetSlot(ShutterWbMode), 0x78);
   EXPECT_EQ(WriteSetting(rig.slots, Get(Id::kShutter), CodeOf(Get(Id::kShutter), "auto")), 0);
-  EXPECT_THAT(rig.Writes(), ElementsAre(RegisterWrite{0x04, 0xFD}));
+  EXPECT_THAT(rig.Writes(), ElementsAre(W(0x04, 0xFD)));
   EXPECT_EQ(rig.slots.GetSlot(ShutterWbMode), 0xFD);
 }
 
@@ -289,7 +290,7 @@ TEST(ReadFirstTest, ACacheWriteTakesTheOtherBitsFromTheCache) {
   EXPECT_EQ(
       WriteSetting(rig.slots, Get(Id::kShutter), CodeOf(Get(Id::kShutter), "auto"), Basis::kCache),
       0);
-  EXPECT_THAT(rig.Writes(), ElementsAre(RegisterWrite{0x04, 0x78}));
+  EXPECT_THAT(rig.Writes(), ElementsAre(W(0x04, 0x78)));
 }
 
 TEST(ReadFirstTest, SuccessiveFreshWritesOfOneByteKeepEachOther) {
@@ -323,7 +324,7 @@ TEST(ReadFirstTest, FreshOrCacheReadsAlsoAWholeByteSetting) {
   Rig rig;
   EXPECT_EQ(WriteSetting(rig.slots, Get(Id::kD2nLevel), 0x70, Basis::kFreshOrCache), 0);
   EXPECT_THAT(rig.Reads(), ElementsAre(0x62));
-  EXPECT_THAT(rig.Writes(), ElementsAre(RegisterWrite{0x62, 0x70}));
+  EXPECT_THAT(rig.Writes(), ElementsAre(W(0x62, 0x70)));
   EXPECT_THAT(rig.pauses, ElementsAre(50, 1, 50, 2, 100, 50));
 }
 
@@ -331,13 +332,13 @@ TEST(ReadFirstTest, FreshOrCacheFallsBackToTheCacheWhenTheReadFails) {
   Rig rig({{0x64, 0x33}}, {Fault(SimFault::Call::kReceive, 0x64, 1)});
   ASSERT_EQ(rig.slots.GetSlot(DayNightDelays), 0x55);
   EXPECT_EQ(WriteSetting(rig.slots, Get(Id::kD2nDelay), 0xA, Basis::kFreshOrCache), 0);
-  EXPECT_THAT(rig.Writes(), ElementsAre(RegisterWrite{0x64, 0x5A}));
+  EXPECT_THAT(rig.Writes(), ElementsAre(W(0x64, 0x5A)));
 }
 
 TEST(WriteSettingTest, TheSecondRegisterIsWrittenWhenTheFirstFailed) {
   Rig rig({}, {Fault(SimFault::Call::kSend, 0x1D)});
   EXPECT_EQ(WriteSetting(rig.slots, Get(Id::kAgcGain), 0x123), 1);
-  EXPECT_THAT(rig.Writes(), ElementsAre(RegisterWrite{0x1E, 0x08}));
+  EXPECT_THAT(rig.Writes(), ElementsAre(W(0x1E, 0x08)));
   // The cache holds what was asked for, as after every WriteSlot.
   EXPECT_EQ(ValueFromCache(rig.slots, Get(Id::kAgcGain)), 0x123u);
 }
@@ -390,7 +391,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandTest, SaveWritesOneToTheSystemCommandRegisterAndWaits) {
   Rig rig;
   EXPECT_EQ(SaveSettings(rig.link), 0);
-  EXPECT_THAT(rig.Writes(), ElementsAre(RegisterWrite{0xF0, 0x01}));
+  EXPECT_THAT(rig.Writes(), ElementsAre(W(0xF0, 0x01)));
   EXPECT_THAT(rig.pauses, ElementsAre(2, 100, 1500));
   EXPECT_EQ(rig.cache.slots[SystemCommand], 0x00) << "the command bypasses the slot";
 }
@@ -399,7 +400,7 @@ TEST(CommandTest, LoadDefaultsWritesTwoAndTheCameraComesBackAsPoweredOn) {
   Rig rig(Registers{{0x1C, 0x44}});
   rig.sim.SetRegister(0x1C, 0x99);
   EXPECT_EQ(LoadDefaultSettings(rig.link), 0);
-  EXPECT_THAT(rig.Writes(), ElementsAre(RegisterWrite{0xF0, 0x02}));
+  EXPECT_THAT(rig.Writes(), ElementsAre(W(0xF0, 0x02)));
   EXPECT_THAT(rig.pauses, ElementsAre(2, 100, 1500));
   EXPECT_EQ(rig.sim.Register(0x1C), 0x44);
 }
@@ -415,7 +416,7 @@ TEST(CommandTest, BlemishStartWaitsFiveSecondsAndReadsTheResult) {
   std::uint8_t result = 0;
   EXPECT_EQ(StartBlemishCorrection(rig.slots, result), CommandRun::kDone);
   EXPECT_EQ(result, 0x30) << "the simulated camera's result";
-  EXPECT_THAT(rig.Writes(), ElementsAre(RegisterWrite{0x81, 0x01}));
+  EXPECT_THAT(rig.Writes(), ElementsAre(W(0x81, 0x01)));
   EXPECT_THAT(rig.Reads(), ElementsAre(0x81));
   EXPECT_THAT(rig.pauses, ElementsAre(2, 100, 50, 5000, 50, 1, 50));
 }
@@ -440,7 +441,7 @@ TEST(CommandTest, ClearAllWritesTwoToTheBlemishRegister) {
   Rig rig;
   rig.sim.SetRegister(0x81, 0x30);
   EXPECT_EQ(ClearBlemishes(rig.slots), 0);
-  EXPECT_THAT(rig.Writes(), ElementsAre(RegisterWrite{0x81, 0x02}));
+  EXPECT_THAT(rig.Writes(), ElementsAre(W(0x81, 0x02)));
   EXPECT_EQ(rig.sim.Register(0x81), 0x00);
 }
 
@@ -473,7 +474,7 @@ TEST(PushToWhiteTest, WritesTheStartCodeCountsDownSevenSecondsAndReadsTheFirstPa
             CommandRun::kDone);
   EXPECT_THAT(steps, ElementsAre(6, 5, 4, 3, 2, 1, 0));
   EXPECT_THAT(rig.Reads(), ElementsAre(0x04, 0x42, 0x43));
-  EXPECT_THAT(rig.Writes(), ElementsAre(RegisterWrite{0x04, 0xFE}));
+  EXPECT_THAT(rig.Writes(), ElementsAre(W(0x04, 0xFE)));
   EXPECT_THAT(rig.pauses, ElementsAre(50, 1, 50, 2, 100, 50, 1000, 1000, 1000, 1000, 1000, 1000,
                                       1000, 50, 1, 50, 50, 1, 50));
   EXPECT_EQ(gains.red, 0x11);
@@ -484,7 +485,7 @@ TEST(PushToWhiteTest, FromTheCacheItReadsOnlyTheGains) {
   Rig rig(Registers{{0x04, 0x00}});
   PushToWhiteGains gains;
   EXPECT_EQ(PushToWhite(rig.slots, Basis::kCache, nullptr, gains), CommandRun::kDone);
-  EXPECT_THAT(rig.Writes(), ElementsAre(RegisterWrite{0x04, 0x7E})) << "cache 0x78";
+  EXPECT_THAT(rig.Writes(), ElementsAre(W(0x04, 0x7E))) << "cache 0x78";
   EXPECT_THAT(rig.Reads(), ElementsAre(0x42, 0x43));
 }
 

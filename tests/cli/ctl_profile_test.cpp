@@ -4,15 +4,12 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <optional>
-#include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "link/trace.h"
 #include "tests/cli/ctl_runner.h"
+#include "tests/support/camera_traffic.h"
+#include "tests/support/temp_dir.h"
 
 namespace brelin::ctl::testing {
 namespace {
@@ -23,89 +20,60 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
 
-using Write = std::pair<unsigned, unsigned>;  // register, byte
+using brelin::testing::FileContents;
+using brelin::testing::RegisterWrite;
+using brelin::testing::TempDir;
+using brelin::testing::W;
 
-// The register writes the camera accepted, in order.
-std::vector<Write> Writes(const std::vector<std::string>& trace) {
-  std::vector<Write> writes;
-  bool requested = false;  // a write request the camera accepted, for register `reg`
-  unsigned reg = 0;
-  for (const std::string& line : trace) {
-    const std::optional<BusRecord> record = ParseTraceLine(line);
-    if (!record) continue;
-    if (record->call == BusRecord::Call::kSendSub) {
-      requested = record->direction == 0 && record->status == 0 && record->bytes.size() == 2;
-      if (requested) reg = record->bytes[1];
-    } else if (record->call == BusRecord::Call::kSend && requested) {
-      if (record->status == 0) writes.emplace_back(reg, record->bytes[0]);
-      requested = false;
-    }
-  }
-  return writes;
+// The register writes the camera took, in order.
+std::vector<RegisterWrite> Writes(const std::vector<std::string>& trace) {
+  return brelin::testing::CompletedWrites(brelin::testing::BusRecords(trace));
 }
 
 // A camera unlike the defaults in a few settings that share bytes and in a few that do not.
 const std::map<std::string, std::string> kSetUp = {
     {"BRELIN_SIM_REGISTERS", "02=2b,1d=34,1e=08,04=f2,05=a0,1c=40,7b=03,8b=1a"}};
 // What putting its profile on a camera with defaults writes, in this order.
-const std::vector<Write> kSetUpWrites = {{0x02, 0x2b}, {0x1d, 0x34}, {0x1e, 0x08}, {0x1c, 0x40},
-                                         {0x04, 0xf2}, {0x05, 0xa0}, {0x7b, 0x03}, {0x8b, 0x1a}};
+const std::vector<RegisterWrite> kSetUpWrites = {W(0x02, 0x2b), W(0x1d, 0x34), W(0x1e, 0x08),
+                                                 W(0x1c, 0x40), W(0x04, 0xf2), W(0x05, 0xa0),
+                                                 W(0x7b, 0x03), W(0x8b, 0x1a)};
 
 class CtlProfileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("brelin-ctl-profile-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-  std::string File(const std::string& name, const std::string& text) const {
-    std::ofstream(Path(name)) << text;
-    return Path(name);
-  }
-  static std::string Contents(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
   // The files of the directory other than `except`.
   std::vector<std::string> Others(const std::string& except) const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
       if (entry.path().filename() != except) names.push_back(entry.path().string());
     }
     return names;
   }
 
-  std::filesystem::path dir_;
+  TempDir dir_{"brelin-ctl-profile"};
 };
 
 TEST_F(CtlProfileTest, ExportApplyOntoDefaultsAndExportAgainGiveTheSameFile) {
-  const std::string first = Path("camera.toml");
+  const std::string first = dir_.Path("camera.toml");
   CtlRun exported = RunCtl({"export", first}, {.env = kSetUp});
   ASSERT_EQ(exported.exit_status, 0) << exported.err;
   EXPECT_EQ(exported.out, "Wrote " + first + "\n");
   EXPECT_THAT(Writes(exported.trace), IsEmpty());
   // Standard output carries the same file.
-  EXPECT_EQ(RunCtl({"export"}, {.env = kSetUp}).out, Contents(first));
+  EXPECT_EQ(RunCtl({"export"}, {.env = kSetUp}).out, FileContents(first));
 
   CtlRun applied = RunCtl({"apply", first});
   EXPECT_EQ(applied.exit_status, 0) << applied.err;
   EXPECT_THAT(Writes(applied.trace), ElementsAreArray(kSetUpWrites));
   const std::vector<std::string> backups = Others("camera.toml");
   ASSERT_EQ(backups.size(), 1u);
-  EXPECT_THAT(backups[0], StartsWith(Path("camera.backup-")));
+  EXPECT_THAT(backups[0], StartsWith(dir_.Path("camera.backup-")));
   EXPECT_EQ(applied.out,
             "Backup of the settings as they were: " + backups[0] + "\n" + first +
                 ": set agc, agc-gain, agc-lower, shutter, shutter-min, shutter-max, mirror, wb, "
                 "sharpening, brightness (8 registers)\n");
   EXPECT_TRUE(applied.err.empty()) << applied.err;
   // The backup is the camera with defaults, as export writes it.
-  EXPECT_EQ(Contents(backups[0]), RunCtl({"export"}).out);
+  EXPECT_EQ(FileContents(backups[0]), RunCtl({"export"}).out);
 
   // The profile now matches a camera set up the same way.
   CtlRun same = RunCtl({"diff", first}, {.env = kSetUp});
@@ -119,7 +87,7 @@ TEST_F(CtlProfileTest, ExportApplyOntoDefaultsAndExportAgainGiveTheSameFile) {
 }
 
 TEST_F(CtlProfileTest, DiffListsNameCameraValueAndProfileValueAndExitsAsDiffDoes) {
-  const std::string profile = File(
+  const std::string profile = dir_.File(
       "p.toml", "format = 1\n[settings]\nmirror = true\nbrightness = 0x10\nwb = \"outdoor\"\n");
   CtlRun run = RunCtl({"diff", profile});
   EXPECT_EQ(run.exit_status, 1);
@@ -133,7 +101,7 @@ TEST_F(CtlProfileTest, DiffListsNameCameraValueAndProfileValueAndExitsAsDiffDoes
   EXPECT_EQ(json.exit_status, 1);
   EXPECT_THAT(json.out, HasSubstr("\"setting\": \"mirror\""));
 
-  CtlRun bad = RunCtl({"diff", File("bad.toml", "format = 1\n[settings]\nzoom = 1\n")});
+  CtlRun bad = RunCtl({"diff", dir_.File("bad.toml", "format = 1\n[settings]\nzoom = 1\n")});
   EXPECT_EQ(bad.exit_status, 2);
   EXPECT_THAT(AdapterCalls(bad.trace), IsEmpty());
 
@@ -151,7 +119,7 @@ class CtlBadProfileTest : public CtlProfileTest,
                           public ::testing::WithParamInterface<BadProfile> {};
 
 TEST_P(CtlBadProfileTest, ApplyRefusesItNamingLineAndKeyAndSendsNothing) {
-  const std::string path = File("bad.toml", GetParam().text);
+  const std::string path = dir_.File("bad.toml", GetParam().text);
   CtlRun run = RunCtl({"apply", path});
   EXPECT_EQ(run.exit_status, 2);
   EXPECT_EQ(run.err, "brelin-ctl: " + path + ":" + GetParam().error + "\n");
@@ -187,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CtlProfileTest, ApplyReadsStandardInputForDash) {
   CtlRun run = RunCtl({"apply", "-"}, {.input = "format = 1\n[settings]\nmirror = true\n"});
   EXPECT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_THAT(Writes(run.trace), ElementsAre(Write{0x04, 0xf8}));
+  EXPECT_THAT(Writes(run.trace), ElementsAre(W(0x04, 0xf8)));
   EXPECT_THAT(run.out, HasSubstr("<stdin>: set mirror (1 register)\n"));
   // The backup of a profile from standard input goes to the working directory: clean it up.
   const std::string prefix = "Backup of the settings as they were: ";
@@ -205,8 +173,8 @@ TEST_F(CtlProfileTest, ApplyReadsStandardInputForDash) {
 }
 
 TEST_F(CtlProfileTest, AnotherCameraTypeNeedsForceOrAnOkOnTheTerminal) {
-  const std::string profile =
-      File("other.toml", "format = 1\n[camera]\ntype = \"QFWPJJNUM\"\n[settings]\nmirror = true\n");
+  const std::string profile = dir_.File(
+      "other.toml", "format = 1\n[camera]\ntype = \"QFWPJJNUM\"\n[settings]\nmirror = true\n");
   CtlRun refused = RunCtl({"apply", profile});
   EXPECT_EQ(refused.exit_status, 1);
   EXPECT_EQ(refused.err,
@@ -217,13 +185,13 @@ TEST_F(CtlProfileTest, AnotherCameraTypeNeedsForceOrAnOkOnTheTerminal) {
 
   CtlRun forced = RunCtl({"apply", "--force", "--no-backup", profile});
   EXPECT_EQ(forced.exit_status, 0) << forced.err;
-  EXPECT_THAT(Writes(forced.trace), ElementsAre(Write{0x04, 0xf8}));
+  EXPECT_THAT(Writes(forced.trace), ElementsAre(W(0x04, 0xf8)));
   EXPECT_THAT(Others("other.toml"), IsEmpty());
 
   CtlRun asked = RunCtl({"apply", "--no-backup", profile}, {.input = "ok\n", .terminal = true});
   EXPECT_EQ(asked.exit_status, 0) << asked.err;
   EXPECT_THAT(asked.err, HasSubstr("Apply it anyway?\r\n[OK/Cancel] "));
-  EXPECT_THAT(Writes(asked.trace), ElementsAre(Write{0x04, 0xf8}));
+  EXPECT_THAT(Writes(asked.trace), ElementsAre(W(0x04, 0xf8)));
 
   CtlRun cancelled = RunCtl({"apply", profile}, {.input = "\n", .terminal = true});
   EXPECT_EQ(cancelled.exit_status, 1);
@@ -232,12 +200,12 @@ TEST_F(CtlProfileTest, AnotherCameraTypeNeedsForceOrAnOkOnTheTerminal) {
 }
 
 TEST_F(CtlProfileTest, ABusFailureMidwaySaysWhatWasWrittenAndWhatNot) {
-  const std::string profile = Path("camera.toml");
+  const std::string profile = dir_.Path("camera.toml");
   ASSERT_EQ(RunCtl({"export", profile}, {.env = kSetUp}).exit_status, 0);
   CtlRun run = RunCtl({"apply", profile}, {.env = {{"BRELIN_SIM_FAULTS", "send:04=14"}}});
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_THAT(Writes(run.trace), ElementsAre(Write{0x02, 0x2b}, Write{0x1d, 0x34},
-                                             Write{0x1e, 0x08}, Write{0x1c, 0x40}));
+  EXPECT_THAT(Writes(run.trace),
+              ElementsAre(W(0x02, 0x2b), W(0x1d, 0x34), W(0x1e, 0x08), W(0x1c, 0x40)));
   EXPECT_THAT(run.err, HasSubstr("brelin-ctl: error: USB_I2C_NACK\n"));
   EXPECT_THAT(run.err, HasSubstr("brelin-ctl: apply: " + profile +
                                  ": stopped at a bus failure\n"
@@ -249,11 +217,11 @@ TEST_F(CtlProfileTest, ABusFailureMidwaySaysWhatWasWrittenAndWhatNot) {
 }
 
 TEST_F(CtlProfileTest, NoBackupWhereItCannotBeWrittenAndThenNothingIsWritten) {
-  const std::string profile = File("p.toml", "format = 1\n[settings]\nmirror = true\n");
+  const std::string profile = dir_.File("p.toml", "format = 1\n[settings]\nmirror = true\n");
   std::filesystem::permissions(
-      dir_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+      dir_.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   CtlRun run = RunCtl({"apply", profile});
-  std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
+  std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_all);
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only directory";
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_THAT(run.err, HasSubstr("apply: no backup ("));

@@ -11,21 +11,13 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/support/temp_dir.h"
+
 namespace brelin::ctl::testing {
 namespace {
-
-std::string TempTracePath() {
-  char path[] = "/tmp/brelin-ctl-trace-XXXXXX";
-  int fd = mkstemp(path);
-  if (fd < 0) throw std::runtime_error("mkstemp failed");
-  close(fd);
-  unlink(path);  // the run creates it, or not at all
-  return path;
-}
 
 // Environment of the child: nothing of the caller's BRELIN_* variables leaks in.
 std::vector<std::string> ChildEnvironment(const CtlOptions& options, const std::string& trace) {
@@ -86,13 +78,6 @@ int Wait(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-std::vector<std::string> ReadLines(const std::string& path) {
-  std::vector<std::string> lines;
-  std::ifstream file(path);
-  for (std::string line; std::getline(file, line);) lines.push_back(line);
-  return lines;
-}
-
 }  // namespace
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -103,7 +88,9 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 CtlRun RunCtl(const std::vector<std::string>& args, const CtlOptions& options) {
-  const std::string trace = TempTracePath();
+  // The run creates its trace, or none at all.
+  const brelin::testing::TempDir dir("brelin-ctl");
+  const std::string trace = dir.Path("trace");
   const std::vector<std::string> env = ChildEnvironment(options, trace);
   CtlRun run;
   if (options.terminal) {
@@ -139,8 +126,7 @@ CtlRun RunCtl(const std::vector<std::string>& args, const CtlOptions& options) {
     Collect({{out[0], &run.out}, {err[0], &run.err}});
     run.exit_status = Wait(pid);
   }
-  run.trace = ReadLines(trace);
-  unlink(trace.c_str());
+  run.trace = brelin::testing::FileLines(trace);
   return run;
 }
 

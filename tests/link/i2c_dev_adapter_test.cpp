@@ -26,11 +26,15 @@
 
 #include "link/camera_link.h"
 #include "link/register_map.h"
+#include "tests/support/recording_sink.h"
+#include "tests/support/temp_dir.h"
 
 namespace brelin {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::RecordingSink;
+using testing::TempDir;
 
 constexpr unsigned long kFullI2c = I2C_FUNC_I2C | I2C_FUNC_SMBUS_EMUL;
 
@@ -254,23 +258,6 @@ class RecordingRealSystem : public I2cSystem {
   int Flock(int fd, int operation) override { return DefaultI2cSystem().Flock(fd, operation); }
   void Sleep(int milliseconds) override { DefaultI2cSystem().Sleep(milliseconds); }
   void Hint(const std::string& line) override { hints.push_back(line); }
-};
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "i2c_dev_adapter_test.XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code error;
-    fs::remove_all(path_, error);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
 };
 
 void WriteFile(const fs::path& path, const std::string& text) {
@@ -1035,20 +1022,6 @@ INSTANTIATE_TEST_SUITE_P(Errors, SmbusErrnoTest, ::testing::ValuesIn(TransferErr
 
 // --- The bus lock around each register access ---
 
-// The link's pauses and boxes in the fake kernel's log, so their order against the calls shows.
-class LoggingSink : public MessageSink {
- public:
-  explicit LoggingSink(std::vector<std::string>& log) : log_(log) {}
-  void ShowWarning(const std::string& text) override { log_.push_back("message " + text); }
-  bool Confirm(const std::string& text) override {
-    log_.push_back("confirm " + text);
-    return true;
-  }
-
- private:
-  std::vector<std::string>& log_;
-};
-
 constexpr char kBusyBox[] = "message error bus is bussy or occupied";
 
 struct LockCase {
@@ -1073,7 +1046,7 @@ TEST_P(BusLockTest, HeldFromTheRequestToTheDataStepAndReleasedOnEveryPath) {
   auto adapter = Explicit();
   RegisterCache cache;
   cache.slots[CameraBusAddress] = 0x70;
-  LoggingSink sink(fake_.calls);
+  RecordingSink sink(fake_.calls);
   CameraLink link(
       *adapter, cache,
       [this](int milliseconds) { fake_.calls.push_back("pause " + std::to_string(milliseconds)); },
@@ -1163,7 +1136,7 @@ TEST_F(I2cDevAdapterTest, HeldBusLeavesTheReadsOutAlone) {
   auto adapter = Explicit();
   RegisterCache cache;
   cache.slots[CameraBusAddress] = 0x70;
-  LoggingSink sink(fake_.calls);
+  RecordingSink sink(fake_.calls);
   CameraLink link(
       *adapter, cache, [](int) {}, sink);
   std::uint8_t out = 0xEE;
@@ -1177,7 +1150,7 @@ TEST_F(I2cDevAdapterTest, HoldCoversATransactionPairAndEndsWithItsScope) {
   fake_.nodes[kBus] = FakeNode{};
   auto adapter = Explicit();
   RegisterCache cache;
-  LoggingSink sink(fake_.calls);
+  RecordingSink sink(fake_.calls);
   CameraLink link(
       *adapter, cache, [](int) {}, sink);
   {
@@ -1215,7 +1188,7 @@ TEST_P(ProbeLockTest, EachProbePairHoldsTheBus) {
   for (int i = 0; i < c.busy_tries; ++i) fake_.lock_results.push_back(-EWOULDBLOCK);
   auto adapter = Explicit();
   RegisterCache cache;
-  LoggingSink sink(fake_.calls);
+  RecordingSink sink(fake_.calls);
   CameraLink link(
       *adapter, cache,
       [this](int milliseconds) { fake_.calls.push_back("pause " + std::to_string(milliseconds)); },
@@ -1270,12 +1243,11 @@ TEST_F(I2cDevAdapterTest, NoLockOnANodeThatIsRefused) {
   auto adapter = Explicit();
   RegisterCache cache;
   cache.slots[CameraBusAddress] = 0x70;
-  std::vector<std::string> boxes;
-  LoggingSink sink(boxes);
+  RecordingSink sink;
   CameraLink link(
       *adapter, cache, [](int) {}, sink);
   EXPECT_EQ(link.WriteCameraRegister(kTargetByte, 0x1b, 0x85), 1);
-  EXPECT_EQ(boxes, std::vector<std::string>{"message init error"});
+  EXPECT_EQ(sink.messages, std::vector<std::string>{"init error"});
   EXPECT_EQ(fake_.Count("open"), 0);
   EXPECT_EQ(fake_.Count("lock"), 0);
   EXPECT_EQ(fake_.hints.size(), 1u);

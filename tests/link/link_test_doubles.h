@@ -1,5 +1,6 @@
-// Test doubles of the link's three seams: an adapter, a pause and a message sink that all write
-// into one event log, so a test sees bus calls, pauses and boxes in the order they happened.
+// Test doubles of the link's three seams: an adapter, a pause and a message sink
+// (RecordingSink(log), tests/support) that all write into one event log, so a test sees bus
+// calls, pauses and boxes in the order they happened.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "link/forwarding_adapter.h"
 #include "link/message_sink.h"
 #include "link/pause.h"
+#include "tests/support/recording_sink.h"
 
 namespace brelin::testing {
 
@@ -149,27 +151,6 @@ class RecordingAdapter : public ForwardingAdapter {
 inline PauseFunction RecordingPause(EventLog& log) {
   return [&log](int milliseconds) { log.push_back("pause " + std::to_string(milliseconds)); };
 }
-
-// Records each box; confirmations take their answers from a script (OK once it runs out).
-class RecordingSink : public MessageSink {
- public:
-  explicit RecordingSink(EventLog& log) : log_(log) {}
-  std::deque<bool> answers;
-
-  void ShowWarning(const std::string& text) override { log_.push_back("message " + text); }
-  void ShowWarningWithDetails(const std::string& text, const std::string& details) override {
-    log_.push_back("message " + text + " | " + details);
-  }
-  bool Confirm(const std::string& text) override {
-    const bool ok = answers.empty() ? true : answers.front();
-    if (!answers.empty()) answers.pop_front();
-    log_.push_back("confirm " + text + (ok ? " -> ok" : " -> cancel"));
-    return ok;
-  }
-
- private:
-  EventLog& log_;
-};
 
 // The lines of a log that start with any of the prefixes, in order.
 inline EventLog Only(const EventLog& log, const std::vector<std::string>& prefixes) {

@@ -3,7 +3,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -14,6 +13,7 @@
 #include "link/register_map.h"
 #include "link/sim_camera.h"
 #include "link_test_doubles.h"
+#include "tests/support/temp_dir.h"
 
 namespace brelin {
 namespace {
@@ -21,36 +21,22 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using testing::EventLog;
+using testing::FileLines;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using testing::RecordingPause;
 using testing::RecordingSink;
-
-std::vector<std::string> ReadLines(const std::string& path) {
-  std::ifstream file(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(file, line);) lines.push_back(line);
-  return lines;
-}
+using testing::TempDir;
 
 // A fresh trace file named by BRELIN_I2C_TRACE for the length of one test.
 class TraceFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string name = ::testing::TempDir() + "brelin-trace-XXXXXX";
-    const int fd = mkstemp(name.data());
-    ASSERT_GE(fd, 0);
-    close(fd);
-    path_ = name;
-    setenv("BRELIN_I2C_TRACE", path_.c_str(), 1);
-  }
-  void TearDown() override {
-    unsetenv("BRELIN_I2C_TRACE");
-    std::remove(path_.c_str());
-  }
-  std::vector<std::string> Lines() const { return ReadLines(path_); }
+  void SetUp() override { setenv("BRELIN_I2C_TRACE", path_.c_str(), 1); }
+  void TearDown() override { unsetenv("BRELIN_I2C_TRACE"); }
+  std::vector<std::string> Lines() const { return FileLines(path_); }
 
-  std::string path_;
+  TempDir dir_{"brelin-trace"};
+  std::string path_ = dir_.Path("trace");
 };
 
 // The camera link with every seam traced, as a run with BRELIN_I2C_TRACE set builds it.
@@ -254,40 +240,25 @@ TEST(ParseTraceLineTest, ReadsBackEveryCallAndRefusesAnythingElse) {
   }
 }
 
-// Looks at the trace file at the moment the box is up, and when it is answered.
-class PeekingSink : public MessageSink {
- public:
-  PeekingSink(const std::string& path, std::deque<bool> answers)
-      : path_(path), answers_(std::move(answers)) {}
-  void ShowWarning(const std::string& text) override {
-    texts.push_back(text);
-    seen.push_back(ReadLines(path_));
+// Looks at the trace file at the moment each box is up.
+struct Peeking {
+  explicit Peeking(const std::string& path) {
+    sink.on_message = [this, path](const std::string& text) {
+      texts.push_back(text);
+      seen.push_back(FileLines(path));
+    };
   }
-  void ShowWarningWithDetails(const std::string& text, const std::string& more) override {
-    details.push_back(more);
-    ShowWarning(text);
-  }
-  bool Confirm(const std::string& text) override {
-    texts.push_back(text);
-    seen.push_back(ReadLines(path_));
-    const bool ok = answers_.front();
-    answers_.pop_front();
-    return ok;
-  }
+  RecordingSink sink;
   std::vector<std::string> texts;
-  std::vector<std::string> details;
   std::vector<std::vector<std::string>> seen;
-
- private:
-  std::string path_;
-  std::deque<bool> answers_;
 };
 
 TEST_F(TraceFileTest, BoxesAreTracedWhenShownAndConfirmationsWhenAnswered) {
   std::shared_ptr<BusTrace> trace = OpenTraceFromEnvironment();
   ASSERT_NE(trace, nullptr);
-  PeekingSink inner(path_, {true, false});
-  std::unique_ptr<MessageSink> sink = TraceMessages(inner, trace);
+  Peeking inner(path_);
+  inner.sink.answers = {true, false};
+  std::unique_ptr<MessageSink> sink = TraceMessages(inner.sink, trace);
 
   sink->ShowWarning("Blemish correction done\nresult 30");
   EXPECT_TRUE(sink->Confirm("Save the settings?\nThe camera keeps them"));
@@ -309,14 +280,14 @@ TEST_F(TraceFileTest, BoxesAreTracedWhenShownAndConfirmationsWhenAnswered) {
 TEST_F(TraceFileTest, ABoxWithDetailsIsTracedByItsTextAlone) {
   std::shared_ptr<BusTrace> trace = OpenTraceFromEnvironment();
   ASSERT_NE(trace, nullptr);
-  PeekingSink inner(path_, {});
-  std::unique_ptr<MessageSink> sink = TraceMessages(inner, trace);
+  Peeking inner(path_);
+  std::unique_ptr<MessageSink> sink = TraceMessages(inner.sink, trace);
 
   sink->ShowWarningWithDetails("error USB_DEVICE_NOT_FOUND", "sudo modprobe i2c-dev");
 
   EXPECT_THAT(Lines(), ElementsAre("message error USB_DEVICE_NOT_FOUND"));
   EXPECT_THAT(inner.texts, ElementsAre("error USB_DEVICE_NOT_FOUND"));
-  EXPECT_THAT(inner.details, ElementsAre("sudo modprobe i2c-dev"));
+  EXPECT_THAT(inner.sink.details, ElementsAre("sudo modprobe i2c-dev"));
 }
 
 TEST_F(TraceFileTest, AppendsToWhatIsAlreadyThere) {

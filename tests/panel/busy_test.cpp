@@ -396,8 +396,6 @@ class PaintCounter : public QWidget {
   }
 };
 
-RegisterWrite W(std::uint8_t reg, std::uint8_t value) { return {0x30, reg, value}; }
-
 // The key of a hex digit or letter, with its text.
 QKeyEvent* KeyEvent(QEvent::Type type, QChar c) {
   const char16_t u = c.toLower().unicode();

@@ -10,8 +10,6 @@
 namespace brelin::testing {
 namespace {
 
-RegisterWrite W(std::uint8_t reg, std::uint8_t value) { return {0x30, reg, value}; }
-
 // The six states that follow "AGC fixed": gain field and slider, lower and upper limit.
 struct GainStates {
   bool gain_enabled, gain_slider_shown, lower_enabled, lower_slider_shown, upper_enabled,

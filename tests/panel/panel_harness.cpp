@@ -83,45 +83,11 @@ void PanelHarness::Clear() {
   events_.clear();
 }
 
-std::vector<BusRecord> PanelHarness::Bus() const {
-  std::vector<BusRecord> records;
-  for (const TraceEvent& event : events_) {
-    if (event.bus) records.push_back(*event.bus);
-  }
-  return records;
-}
+std::vector<BusRecord> PanelHarness::Bus() const { return BusRecords(events_); }
 
-std::vector<RegisterWrite> PanelHarness::Writes() const {
-  std::vector<RegisterWrite> writes;
-  const std::vector<BusRecord> bus = Bus();
-  for (std::size_t i = 0; i < bus.size(); ++i) {
-    const BusRecord& request = bus[i];
-    if (request.call != BusRecord::Call::kSendSub || request.direction != 0 ||
-        request.status != 0 || request.bytes.size() < 2) {
-      continue;
-    }
-    // The data byte of this request, unless another request comes first.
-    for (std::size_t j = i + 1; j < bus.size() && bus[j].call != BusRecord::Call::kSendSub; ++j) {
-      if (bus[j].call != BusRecord::Call::kSend) continue;
-      if (bus[j].status == 0 && !bus[j].bytes.empty()) {
-        writes.push_back({request.bytes[0], request.bytes[1], bus[j].bytes[0]});
-      }
-      break;
-    }
-  }
-  return writes;
-}
+std::vector<RegisterWrite> PanelHarness::Writes() const { return CompletedWrites(Bus()); }
 
-std::vector<std::uint8_t> PanelHarness::Reads() const {
-  std::vector<std::uint8_t> reads;
-  for (const BusRecord& record : Bus()) {
-    if (record.call == BusRecord::Call::kSendSub && record.direction == 1 &&
-        record.bytes.size() >= 2) {
-      reads.push_back(record.bytes[1]);
-    }
-  }
-  return reads;
-}
+std::vector<std::uint8_t> PanelHarness::Reads() const { return ReadRequests(Bus()); }
 
 std::vector<int> PanelHarness::Pauses() const {
   std::vector<int> pauses;

@@ -3,7 +3,6 @@
 
 #include <QRect>
 #include <QString>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,45 +15,12 @@
 #include "link/sim_camera.h"
 #include "link/trace.h"
 #include "panel/dialog.h"
+#include "tests/support/camera_traffic.h"
+#include "tests/support/recording_sink.h"
 
 class QSlider;
 
 namespace brelin::testing {
-
-// Records message boxes; confirmations take their answers from a queue (OK when it is empty).
-class RecordingSink : public MessageSink {
- public:
-  void ShowWarning(const std::string& text) override {
-    messages.push_back(text);
-    if (on_message) on_message(text);
-  }
-  void ShowWarningWithDetails(const std::string& text, const std::string& more) override {
-    details.push_back(more);
-    ShowWarning(text);
-  }
-  bool Confirm(const std::string& text) override {
-    confirmations.push_back(text);
-    if (on_message) on_message(text);
-    if (answers.empty()) return true;
-    bool answer = answers.front();
-    answers.pop_front();
-    return answer;
-  }
-  std::vector<std::string> messages;
-  std::vector<std::string> confirmations;
-  // The details of the boxes that had some, in order.
-  std::vector<std::string> details;
-  std::deque<bool> answers;
-  // Runs at every box, before it is answered (to look at the window while the box would show).
-  std::function<void(const std::string& text)> on_message;
-};
-
-struct RegisterWrite {
-  std::uint8_t target;
-  std::uint8_t reg;
-  std::uint8_t value;
-  bool operator==(const RegisterWrite&) const = default;
-};
 
 // Where a slider's thumb is, laid out by the slider's own style option (as its mouse handling
 // sees it, a narrowed groove included).
@@ -91,9 +57,9 @@ class PanelHarness {
   // The adapter calls alone, in order.
   std::vector<BusRecord> Bus() const;
   void Clear();
-  // Register writes (request with direction 0 and its data byte, both accepted) since Clear().
+  // The completed register writes since Clear() (tests/support/camera_traffic.h).
   std::vector<RegisterWrite> Writes() const;
-  // Registers requested for reading (direction 1) since Clear().
+  // The registers of the read requests since Clear(), accepted or not.
   std::vector<std::uint8_t> Reads() const;
   std::vector<int> Pauses() const;
   std::vector<std::string> Messages() const;

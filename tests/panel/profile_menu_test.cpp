@@ -3,7 +3,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -15,11 +14,10 @@
 #include <QProgressDialog>
 #include <QUrl>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "panel_harness.h"
+#include "tests/support/temp_dir.h"
 
 namespace brelin::testing {
 namespace {
@@ -27,28 +25,8 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-// A directory of the test's own for the files it saves and loads.
 class ProfileMenuTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("brelin-menu-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  std::string File(const std::string& name, const std::string& text) {
-    const std::string path = (dir_ / name).string();
-    std::ofstream(path) << text;
-    return path;
-  }
-  static std::string Contents(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
   static ProfileMenu& Menu(PanelHarness& panel) {
     auto* menu = panel.dialog().findChild<ProfileMenu*>();
     EXPECT_NE(menu, nullptr);
@@ -70,13 +48,14 @@ class ProfileMenuTest : public ::testing::Test {
     return false;
   }
 
-  std::filesystem::path dir_;
+  // A directory of the test's own for the files it saves and loads.
+  TempDir dir_{"brelin-menu"};
 };
 
 TEST_F(ProfileMenuTest, SaveWritesWhatTheCameraHoldsAndSendsNothingToIt) {
   PanelHarness panel("04=f2,1c=40,8b=1a");
   panel.Start();
-  const std::string path = (dir_ / "saved.toml").string();
+  const std::string path = dir_.Path("saved.toml");
   int asked = 0;
   ProfileMenu::FileMode mode = ProfileMenu::FileMode::kLoad;
   Answer(panel, path, &asked, &mode);
@@ -87,7 +66,7 @@ TEST_F(ProfileMenuTest, SaveWritesWhatTheCameraHoldsAndSendsNothingToIt) {
   EXPECT_TRUE(panel.Writes().empty());
   EXPECT_EQ(panel.Reads().size(), 30u);
   EXPECT_TRUE(panel.sink().messages.empty());
-  const std::string text = Contents(path);
+  const std::string text = FileContents(path);
   EXPECT_THAT(text, HasSubstr("# brelin camera profile, written by brelin-controller "));
   EXPECT_THAT(text, HasSubstr("\nshutter = \"auto-limited\""));
   EXPECT_THAT(text, HasSubstr("\nmirror = true "));
@@ -110,9 +89,9 @@ TEST_F(ProfileMenuTest, LoadWritesTheDifferencesShowsProgressRefreshesAndOffersU
   PanelHarness panel;
   panel.Start();
   EXPECT_FALSE(Menu(panel).undo_action()->isVisible());
-  Answer(panel, File("p.toml",
-                     "format = 1\n[settings]\nmirror = true\nagc-lower = 0x40\n"
-                     "brightness = 0x10\n"));
+  Answer(panel, dir_.File("p.toml",
+                          "format = 1\n[settings]\nmirror = true\nagc-lower = 0x40\n"
+                          "brightness = 0x10\n"));
   bool progress_shown = false;
   panel.on_pause = [&](int) {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -147,9 +126,9 @@ TEST_F(ProfileMenuTest, LoadWritesTheDifferencesShowsProgressRefreshesAndOffersU
 TEST_F(ProfileMenuTest, UndoPutsBackTheLastLoadOnly) {
   PanelHarness panel;
   panel.Start();
-  Answer(panel, File("a.toml", "format = 1\n[settings]\nbrightness = 0x1a\n"));
+  Answer(panel, dir_.File("a.toml", "format = 1\n[settings]\nbrightness = 0x1a\n"));
   Menu(panel).load_action()->trigger();
-  Answer(panel, File("b.toml", "format = 1\n[settings]\nbrightness = 0x05\n"));
+  Answer(panel, dir_.File("b.toml", "format = 1\n[settings]\nbrightness = 0x05\n"));
   Menu(panel).load_action()->trigger();
   panel.Clear();
   Menu(panel).undo_action()->trigger();
@@ -161,7 +140,7 @@ TEST_F(ProfileMenuTest, UndoPutsBackTheLastLoadOnly) {
 TEST_F(ProfileMenuTest, ALoadThatChangesNothingLeavesNothingToUndo) {
   PanelHarness panel;
   panel.Start();
-  Answer(panel, File("a.toml", "format = 1\n[settings]\nbrightness = 0x1a\n"));
+  Answer(panel, dir_.File("a.toml", "format = 1\n[settings]\nbrightness = 0x1a\n"));
   Menu(panel).load_action()->trigger();
   ASSERT_TRUE(Menu(panel).undo_action()->isVisible());
   Menu(panel).load_action()->trigger();
@@ -174,9 +153,9 @@ TEST_F(ProfileMenuTest, ALoadThatChangesNothingLeavesNothingToUndo) {
 TEST_F(ProfileMenuTest, ABadFileIsNamedByLineAndKeyInABoxAndNothingIsSent) {
   PanelHarness panel;
   panel.Start();
-  const std::string path = File("bad.toml",
-                                "format = 1\n[settings]\nmirror = true\n"
-                                "shutter-max = 0x40\n");
+  const std::string path = dir_.File("bad.toml",
+                                     "format = 1\n[settings]\nmirror = true\n"
+                                     "shutter-max = 0x40\n");
   Answer(panel, path);
   panel.Clear();
   Menu(panel).load_action()->trigger();
@@ -189,9 +168,9 @@ TEST_F(ProfileMenuTest, ABadFileIsNamedByLineAndKeyInABoxAndNothingIsSent) {
 TEST_F(ProfileMenuTest, AnotherCameraTypeIsConfirmedFirst) {
   PanelHarness panel;
   panel.Start();
-  Answer(panel, File("other.toml",
-                     "format = 1\n[camera]\ntype = \"QFWPJJNUM\"\n"
-                     "software-version = \"V1.4\"\n[settings]\nmirror = true\n"));
+  Answer(panel, dir_.File("other.toml",
+                          "format = 1\n[camera]\ntype = \"QFWPJJNUM\"\n"
+                          "software-version = \"V1.4\"\n[settings]\nmirror = true\n"));
   panel.sink().answers = {false};
   panel.Clear();
   Menu(panel).load_action()->trigger();
@@ -210,9 +189,9 @@ TEST_F(ProfileMenuTest, AnotherCameraTypeIsConfirmedFirst) {
 TEST_F(ProfileMenuTest, ABusFailureMidwayIsToldAndThePanelShowsTheTruth) {
   PanelHarness panel("", "send:1b=14x1");
   panel.Start();
-  Answer(panel, File("p.toml",
-                     "format = 1\n[settings]\nagc-upper = 0x88\nagc-lower = 0x40\n"
-                     "mirror = true\n"));
+  Answer(panel, dir_.File("p.toml",
+                          "format = 1\n[settings]\nagc-upper = 0x88\nagc-lower = 0x40\n"
+                          "mirror = true\n"));
   panel.Clear();
   Menu(panel).load_action()->trigger();
   EXPECT_THAT(panel.Writes(), ElementsAre(RegisterWrite{0x30, 0x1c, 0x40}));
@@ -248,15 +227,15 @@ TEST_F(ProfileMenuTest, AFileDroppedOntoTheWindowOrAFieldLoadsTheSameWay) {
   PanelHarness panel;
   panel.Start();
   const QString path =
-      QString::fromStdString(File("drop.toml", "format = 1\n[settings]\nbrightness = 0x1a\n"));
+      QString::fromStdString(dir_.File("drop.toml", "format = 1\n[settings]\nbrightness = 0x1a\n"));
   panel.Clear();
   EXPECT_TRUE(Drop(&panel.dialog(), path));
   EXPECT_THAT(panel.Writes(), ElementsAre(RegisterWrite{0x30, 0x8b, 0x1a}));
   EXPECT_EQ(panel.Text(kBrightnessField), "1a");
 
   // Onto a field, the file is loaded rather than its name typed in.
-  const QString again =
-      QString::fromStdString(File("again.toml", "format = 1\n[settings]\nbrightness = 0x05\n"));
+  const QString again = QString::fromStdString(
+      dir_.File("again.toml", "format = 1\n[settings]\nbrightness = 0x05\n"));
   panel.Clear();
   EXPECT_TRUE(Drop(panel.dialog().Edit(kAgcLowerField), again));
   EXPECT_THAT(panel.Writes(), ElementsAre(RegisterWrite{0x30, 0x8b, 0x05}));
@@ -266,7 +245,7 @@ TEST_F(ProfileMenuTest, AFileDroppedOntoTheWindowOrAFieldLoadsTheSameWay) {
 TEST_F(ProfileMenuTest, ADroppedBadFileIsToldLikeALoadedOne) {
   PanelHarness panel;
   panel.Start();
-  const std::string path = File("bad.toml", "format = 1\n[settings]\nwb = \"sunny\"\n");
+  const std::string path = dir_.File("bad.toml", "format = 1\n[settings]\nwb = \"sunny\"\n");
   panel.Clear();
   Drop(&panel.dialog(), QString::fromStdString(path));
   EXPECT_FALSE(Connected(panel.lines()));

@@ -8,13 +8,11 @@
 #include <tuple>
 #include <vector>
 
-#include "bus_steps.h"
 #include "panel_harness.h"
 
 namespace brelin::testing {
 namespace {
 
-RegisterWrite W(std::uint8_t reg, std::uint8_t value) { return {0x30, reg, value}; }
 using Steps = std::vector<std::string>;
 
 // The level slider and entry.

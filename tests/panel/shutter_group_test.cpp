@@ -11,7 +11,6 @@
 namespace brelin::testing {
 namespace {
 
-RegisterWrite W(std::uint8_t reg, std::uint8_t value) { return {0x30, reg, value}; }
 const std::vector<RegisterWrite> kNothing;
 
 // Minimum shutter list, maximum shutter field and slider.

@@ -9,13 +9,11 @@
 #include <tuple>
 #include <vector>
 
-#include "bus_steps.h"
 #include "panel_harness.h"
 
 namespace brelin::testing {
 namespace {
 
-RegisterWrite W(std::uint8_t reg, std::uint8_t value) { return {0x30, reg, value}; }
 using Steps = std::vector<std::string>;
 
 // The gain pairs of the three manual modes, told apart by their values.

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -18,23 +17,14 @@
 #include "link/register_map.h"
 #include "link/sim_camera.h"
 #include "link/trace.h"
+#include "tests/support/camera_traffic.h"
+#include "tests/support/recording_sink.h"
 
 namespace brelin::camera::testing {
 
-class RecordingSink : public MessageSink {
- public:
-  std::vector<std::string> messages;
-  std::vector<std::string> questions;
-  std::deque<bool> answers;  // OK when empty
-  void ShowWarning(const std::string& text) override { messages.push_back(text); }
-  bool Confirm(const std::string& text) override {
-    questions.push_back(text);
-    if (answers.empty()) return true;
-    const bool answer = answers.front();
-    answers.pop_front();
-    return answer;
-  }
-};
+using brelin::testing::RecordingSink;
+using brelin::testing::RegisterWrite;
+using brelin::testing::W;
 
 // A camera whose registers in `stuck` take no write: the data byte is acknowledged and dropped,
 // as a register the camera does not implement behaves.
@@ -58,7 +48,6 @@ class StuckRegisters : public ForwardingAdapter {
 };
 
 using Registers = std::map<std::uint8_t, std::uint8_t>;
-using Write = std::pair<std::uint8_t, std::uint8_t>;  // register, byte
 
 struct Rig {
   explicit Rig(const Registers& registers = {}, const std::string& faults = "",
@@ -79,34 +68,13 @@ struct Rig {
     slots->LoadDefaultSlots();
   }
 
-  // Register writes whose request and data byte were both accepted, in order.
-  std::vector<Write> Writes() const {
-    std::vector<Write> writes;
-    std::uint8_t reg = 0;
-    bool requested = false;
-    for (const TraceEvent& event : events) {
-      if (!event.bus) continue;
-      const BusRecord& record = *event.bus;
-      if (record.call == BusRecord::Call::kSendSub && record.bytes.size() >= 2) {
-        reg = record.bytes[1];
-        requested = record.direction == 0 && record.status == 0;
-      } else if (requested && record.call == BusRecord::Call::kSend) {
-        if (record.status == 0 && !record.bytes.empty()) writes.emplace_back(reg, record.bytes[0]);
-        requested = false;
-      }
-    }
-    return writes;
+  // The completed register writes, in order.
+  std::vector<RegisterWrite> Writes() const {
+    return brelin::testing::CompletedWrites(brelin::testing::BusRecords(events));
   }
   // Registers requested for reading, in order.
   std::vector<std::uint8_t> Reads() const {
-    std::vector<std::uint8_t> reads;
-    for (const TraceEvent& event : events) {
-      if (event.bus && event.bus->call == BusRecord::Call::kSendSub && event.bus->direction == 1 &&
-          event.bus->bytes.size() >= 2) {
-        reads.push_back(event.bus->bytes[1]);
-      }
-    }
-    return reads;
+    return brelin::testing::ReadRequests(brelin::testing::BusRecords(events));
   }
   // The milliseconds of every pause, added up.
   int Pauses() const {

@@ -4,7 +4,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "profile_rig.h"
+#include "tests/support/temp_dir.h"
 
 namespace brelin::camera::testing {
 namespace {
@@ -35,20 +35,20 @@ const Registers kSetUp = {
 
 // What putting kSetUp's profile on a camera with defaults writes, in this order: the table's,
 // modes before their values, the byte shutter, mirror and wb share written once.
-const std::vector<Write> kSetUpWrites = {
-    {0x02, 0x2b},                // agc fixed, before the fixed gain
-    {0x1d, 0x34}, {0x1e, 0x08},  // agc-gain 0x134, low byte first
-    {0x1c, 0x40}, {0x1b, 0x88},  // agc-lower, agc-upper
-    {0x04, 0xf2},                // shutter auto-limited, mirror on, wb fluorescent
-    {0x05, 0xa0},                // shutter-min 1/100, shutter-max 0x20
-    {0x13, 0x02},                // blc before the exposure targets
-    {0x06, 0x44}, {0x09, 0x55},  // aex-target, aex-target-blc
-    {0x42, 0x11}, {0x43, 0x22}, {0x44, 0x33}, {0x45, 0x44}, {0x46, 0x55},
-    {0x47, 0x66}, {0x33, 0x20}, {0x34, 0x2b},  // awb-weight, the four window fields in one byte
-    {0x7b, 0x03},                              // sharpening off
-    {0x7c, 0x0a}, {0x7e, 0x0a},                // sharpness, both copies
-    {0x60, 0x01},                              // day-night color before its levels and delays
-    {0x62, 0x70}, {0x63, 0x68}, {0x64, 0x3a}, {0x8b, 0x1a},
+const std::vector<RegisterWrite> kSetUpWrites = {
+    W(0x02, 0x2b),                 // agc fixed, before the fixed gain
+    W(0x1d, 0x34), W(0x1e, 0x08),  // agc-gain 0x134, low byte first
+    W(0x1c, 0x40), W(0x1b, 0x88),  // agc-lower, agc-upper
+    W(0x04, 0xf2),                 // shutter auto-limited, mirror on, wb fluorescent
+    W(0x05, 0xa0),                 // shutter-min 1/100, shutter-max 0x20
+    W(0x13, 0x02),                 // blc before the exposure targets
+    W(0x06, 0x44), W(0x09, 0x55),  // aex-target, aex-target-blc
+    W(0x42, 0x11), W(0x43, 0x22), W(0x44, 0x33), W(0x45, 0x44), W(0x46, 0x55),
+    W(0x47, 0x66), W(0x33, 0x20), W(0x34, 0x2b),  // awb-weight, the four window fields in one byte
+    W(0x7b, 0x03),                                // sharpening off
+    W(0x7c, 0x0a), W(0x7e, 0x0a),                 // sharpness, both copies
+    W(0x60, 0x01),                                // day-night color before its levels and delays
+    W(0x62, 0x70), W(0x63, 0x68), W(0x64, 0x3a), W(0x8b, 0x1a),
 };
 
 std::string Export(Rig& rig) {
@@ -77,10 +77,10 @@ TEST(ProfileRoundTrip, ExportApplyOntoDefaultsWritesExactlyTheDifferencesAndExpo
   EXPECT_THAT(second.Writes(), ElementsAreArray(kSetUpWrites));
   // One full read first, then every written register read back in the order written.
   std::vector<std::uint8_t> reads = FullRead();
-  for (const Write& write : kSetUpWrites) reads.push_back(write.first);
+  for (const RegisterWrite& write : kSetUpWrites) reads.push_back(write.reg);
   EXPECT_THAT(second.Reads(), ElementsAreArray(reads));
   EXPECT_TRUE(second.sink.messages.empty());
-  EXPECT_TRUE(second.sink.questions.empty());
+  EXPECT_TRUE(second.sink.confirmations.empty());
   EXPECT_EQ(report.writes, static_cast<int>(kSetUpWrites.size()));
   EXPECT_TRUE(report.not_written.empty());
   EXPECT_EQ(report.written.size(), 31u);  // every writable setting differed
@@ -256,9 +256,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ProfileBadFile, ::testing::ValuesIn(kBadFiles),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProfileRead, FilesThatAreNoProfileAreRefusedByName) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("brelin-profile-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const brelin::testing::TempDir temp("brelin-profile");
+  const std::filesystem::path& dir = temp.path();
   Profile profile;
   ProfileError error;
   EXPECT_FALSE(ReadProfileFile((dir / "missing.toml").string(), profile, error));
@@ -271,13 +270,11 @@ TEST(ProfileRead, FilesThatAreNoProfileAreRefusedByName) {
   }
   EXPECT_FALSE(ReadProfileFile((dir / "big.toml").string(), profile, error));
   EXPECT_THAT(error.Message(), HasSubstr("larger than a profile can be"));
-  std::filesystem::remove_all(dir);
 }
 
 TEST(ProfileWrite, WritesAWholeFileOrNone) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("brelin-profile-w-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const brelin::testing::TempDir temp("brelin-profile");
+  const std::filesystem::path& dir = temp.path();
   Profile profile;
   profile.Set(Id::kMirror, 1);
   std::string error;
@@ -290,7 +287,6 @@ TEST(ProfileWrite, WritesAWholeFileOrNone) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
   EXPECT_FALSE(WriteProfileFile((dir / "no" / "b.toml").string(), profile, kOrigin, error));
   EXPECT_THAT(error, HasSubstr("No such file or directory"));
-  std::filesystem::remove_all(dir);
 }
 
 TEST(ProfileWrite, OriginTextsCannotBreakTheFile) {
@@ -311,7 +307,7 @@ TEST(ProfileApply, SharedBytesAreComposedOntoTheFreshReadAndWrittenOnce) {
       {});
   EXPECT_EQ(report.outcome, ApplyOutcome::kApplied);
   // mirror set, shutter already auto, wb (fluorescent) kept; awb-x set, the other three kept.
-  EXPECT_THAT(rig.Writes(), ElementsAre(Write{0x04, 0xfa}, Write{0x34, 0xc0}));
+  EXPECT_THAT(rig.Writes(), ElementsAre(W(0x04, 0xfa), W(0x34, 0xc0)));
   EXPECT_THAT(report.changed, ElementsAre(Id::kMirror, Id::kAwbX));
 }
 
@@ -323,7 +319,7 @@ TEST(ProfileApply, WholeByteRulesWriteOnlyWhereTheValueDiffers) {
                Parse("format = 1\n[settings]\nagc = \"fixed\"\nsharpening = true\n"
                      "sharpness = 0x17\n"),
                {});
-  EXPECT_THAT(rig.Writes(), ElementsAre(Write{0x7e, 0x17}));
+  EXPECT_THAT(rig.Writes(), ElementsAre(W(0x7e, 0x17)));
 }
 
 TEST(ProfileApply, AnotherCameraIsAskedAboutAndLeftAloneWithoutYes) {
@@ -346,7 +342,7 @@ TEST(ProfileApply, AnotherCameraIsAskedAboutAndLeftAloneWithoutYes) {
   hooks.confirm = [](const std::string&) { return true; };
   report = ApplyProfile(*rig.slots, profile, hooks);
   EXPECT_EQ(report.outcome, ApplyOutcome::kApplied);
-  EXPECT_THAT(rig.Writes(), ElementsAre(Write{0x04, 0xf8}));
+  EXPECT_THAT(rig.Writes(), ElementsAre(W(0x04, 0xf8)));
 
   // The same camera is not asked about; nor is a profile that names no camera.
   Rig same(Registers{{0x01, 0x7e}, {0xff, 0x14}});
@@ -398,7 +394,7 @@ TEST(ProfileApply, ABusFailureMidwayStopsAtOnceSaysWhatWasWrittenAndReadsTheCame
   Rig source(kSetUp);
   const ApplyReport report = ApplyProfile(*rig.slots, Parse(Export(source)), {});
   EXPECT_EQ(report.outcome, ApplyOutcome::kBusFailure);
-  const std::vector<Write> before_failure(kSetUpWrites.begin(), kSetUpWrites.begin() + 7);
+  const std::vector<RegisterWrite> before_failure(kSetUpWrites.begin(), kSetUpWrites.begin() + 7);
   EXPECT_THAT(rig.Writes(), ElementsAreArray(before_failure));
   EXPECT_THAT(report.written,
               ElementsAre(Id::kAgc, Id::kAgcGain, Id::kAgcLower, Id::kAgcUpper, Id::kShutter,

@@ -14,13 +14,13 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "link/camera_link.h"
 #include "link/register_map.h"
 #include "panel/control_ids.h"
+#include "tests/support/temp_dir.h"
 
 extern char** environ;
 
@@ -38,36 +38,6 @@ using ::testing::StartsWith;
 // What the program says at start when it talks to the simulated camera.
 constexpr char kSimulatorNotice[] =
     "brelin-controller: talking to the simulated camera, not a board";
-
-class TempDir {
- public:
-  TempDir() {
-    char name[] = "/tmp/brelin-session-XXXXXX";
-    path_ = mkdtemp(name);
-  }
-  ~TempDir() {
-    std::error_code error;
-    fs::remove_all(path_, error);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-std::vector<std::string> ReadLines(const fs::path& file) {
-  std::ifstream in(file);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 struct Session {
   int exit_code = -1;
@@ -131,8 +101,8 @@ Session RunSession(const std::map<std::string, std::string>& variables, const fs
   int status = 0;
   waitpid(pid, &status, 0);
   session.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  session.out = ReadLines(out);
-  session.err = ReadLines(err);
+  session.out = FileLines(out);
+  session.err = FileLines(err);
   return session;
 }
 
@@ -215,11 +185,11 @@ TEST_P(DeviceRefusalTest, RefusedUntouchedToldOnceAndThePanelGoesOn) {
     EXPECT_EQ(watch->Events(), 0) << "the program opened or changed " << watched;
   }
   if (fs::is_regular_file(watched)) {
-    EXPECT_EQ(ReadAll(watched), kFileContent);
+    EXPECT_EQ(FileContents(watched), kFileContent);
   }
   // Not one data byte went out; every request failed with the refusal's status.
   int requests = 0;
-  for (const std::string& line : ReadLines(trace)) {
+  for (const std::string& line : FileLines(trace)) {
     EXPECT_THAT(line, ::testing::Not(StartsWith("send "))) << line;
     if (line.rfind("sendsub", 0) == 0) {
       ++requests;
@@ -312,7 +282,7 @@ TEST(PanelSessionTest, SimulatedCameraWithTraceStartsRefreshesAndCloses) {
   EXPECT_THAT(session.Boxes(), IsEmpty());
   EXPECT_EQ(session.Fields()[kBusAddressField], "70");
   int requests = 0;
-  for (const std::string& line : ReadLines(trace)) {
+  for (const std::string& line : FileLines(trace)) {
     EXPECT_THAT(line, ::testing::Not(StartsWith("send "))) << "a refresh writes nothing";
     if (line.rfind("sendsub", 0) == 0) ++requests;
   }
