@@ -1,11 +1,11 @@
 // Finding grabbers: the nodes under a sysfs directory, each said for what it is.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "capture/v4l2_source.h"
+#include "tests/support/temp_dir.h"
 
 namespace brelin::capture {
 namespace {
@@ -13,14 +13,11 @@ namespace {
 class VideoDevices : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = std::filesystem::temp_directory_path() /
-            ("brelin-video-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(root_ / "sys");
     std::filesystem::create_directories(root_ / "dev");
   }
-  void TearDown() override { std::filesystem::remove_all(root_); }
-  std::filesystem::path root_;
+  const brelin::testing::TempDir dir_{"brelin-video"};
+  const std::filesystem::path& root_ = dir_.path();
 };
 
 TEST_F(VideoDevices, NoneFound) {
