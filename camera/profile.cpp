@@ -20,6 +20,7 @@
 #include <toml++/toml.h>
 
 #include "link/camera_link.h"
+#include "link/hex_byte.h"
 
 namespace brelin::camera {
 namespace {
@@ -45,12 +46,6 @@ constexpr char kTypeKey[] = "type";
 constexpr char kVersionKey[] = "software-version";
 
 bool Writable(const Setting& setting) { return setting.rule != Rule::kReadOnly; }
-
-std::string Hex(unsigned value, int digits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%0*x", digits, value);
-  return text;
-}
 
 // A text from the file or from toml++ (which quotes what it saw), made safe for one line of a
 // message: control characters are shown as escapes.
@@ -290,7 +285,7 @@ class Reader {
           return Fail(line, key,
                       std::string("is ") + TypeName(node) + ", not an integer (" +
                           AcceptedValues(setting) + ", such as " +
-                          Hex(setting.minimum, setting.digits) + ")");
+                          Hex0x(setting.minimum, setting.digits) + ")");
         }
         if (*number < 0 || *number > 0xFFFF || !IsValid(setting, static_cast<unsigned>(*number))) {
           char shown[32];
@@ -434,10 +429,8 @@ bool ReadProfileFile(const std::string& path, Profile& profile, ProfileError& er
 
 std::string FormatProfile(const Profile& profile, const ProfileOrigin& origin) {
   std::ostringstream out;
-  char address[8];
-  std::snprintf(address, sizeof address, "%02x", static_cast<unsigned>(origin.address));
   out << "# brelin camera profile, written by " << OneLine(origin.program) << " from "
-      << OneLine(origin.device) << " at " << address << "\n";
+      << OneLine(origin.device) << " at " << Hex2(origin.address) << "\n";
   out << kFormatKey << " = " << kProfileFormat << "\n";
   if (profile.camera_type || profile.software_version) {
     out << "\n[" << kCameraTable << "]  # what it was read from; checked, never written\n";
@@ -461,7 +454,7 @@ std::string FormatProfile(const Profile& profile, const ProfileOrigin& origin) {
     line += " = ";
     switch (setting.kind) {
       case Kind::kNumber:
-        line += Hex(value, setting.digits);
+        line += Hex0x(value, setting.digits);
         break;
       case Kind::kChoice:
         line += Quoted(FormatValue(setting, value));
@@ -706,7 +699,6 @@ std::string DescribeApply(const ApplyReport& report, const std::string& profile)
     }
     return SettingNames(ids);
   };
-  char register_text[8];
   switch (report.outcome) {
     case ApplyOutcome::kReadFailed:
       return profile + ": the camera could not be read; nothing was written";
@@ -719,10 +711,9 @@ std::string DescribeApply(const ApplyReport& report, const std::string& profile)
     case ApplyOutcome::kMismatch: {
       std::string text = profile + ": set " + SettingNames(report.written) + ", but";
       for (const Mismatch& mismatch : report.mismatches) {
-        std::snprintf(register_text, sizeof register_text, "%02x",
-                      static_cast<unsigned>(kRegisterMap[mismatch.slot].register_address));
-        text += "\nregister " + std::string(register_text) + " (" + slot_names(mismatch.slot) +
-                ") reads back " + Hex(mismatch.read, 2) + " instead of " + Hex(mismatch.written, 2);
+        text += "\nregister " + Hex2(kRegisterMap[mismatch.slot].register_address) + " (" +
+                slot_names(mismatch.slot) + ") reads back " + Hex0x(mismatch.read, 2) +
+                " instead of " + Hex0x(mismatch.written, 2);
       }
       return text;
     }

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "link/hex_byte.h"
+
 namespace brelin::camera {
 namespace {
 
@@ -53,12 +55,6 @@ constexpr bool RangesFit() {
 }
 static_assert(RangesFit(), "a number's range fits its bits");
 
-std::string Hex(unsigned value, int digits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%0*x", digits, value);
-  return text;
-}
-
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool SameLetters(std::string_view a, std::string_view b) {
@@ -67,26 +63,6 @@ bool SameLetters(std::string_view a, std::string_view b) {
     if (Lower(a[i]) != Lower(b[i])) return false;
   }
   return true;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = Lower(c);
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-// A hex number with or without 0x; nothing else, and never more than fits 32 bits.
-std::optional<unsigned> ParseHex(std::string_view text) {
-  if (text.size() >= 2 && text[0] == '0' && Lower(text[1]) == 'x') text.remove_prefix(2);
-  if (text.empty() || text.size() > 8) return std::nullopt;
-  unsigned value = 0;
-  for (char c : text) {
-    const int digit = HexDigit(c);
-    if (digit < 0) return std::nullopt;
-    value = value * 16 + static_cast<unsigned>(digit);
-  }
-  return value;
 }
 
 }  // namespace
@@ -192,7 +168,7 @@ unsigned Clamp(const Setting& setting, unsigned value) {
 std::string AcceptedValues(const Setting& setting) {
   switch (setting.kind) {
     case Kind::kNumber:
-      return Hex(setting.minimum, setting.digits) + ".." + Hex(setting.maximum, setting.digits);
+      return Hex0x(setting.minimum, setting.digits) + ".." + Hex0x(setting.maximum, setting.digits);
     case Kind::kChoice: {
       std::string text;
       for (const Item& item : setting.items) {
@@ -215,13 +191,13 @@ bool ParseValue(const Setting& setting, std::string_view text, unsigned& value,
   const std::string quoted = "'" + std::string(text) + "'";
   switch (setting.kind) {
     case Kind::kNumber: {
-      const std::optional<unsigned> number = ParseHex(text);
+      const std::optional<unsigned> number = ParseHex(text, 8, HexPrefix::kOptional);
       if (!number) {
         error = name + ": " + quoted + " is not a hex number (" + AcceptedValues(setting) + ")";
         return false;
       }
       if (!IsValid(setting, *number)) {
-        error = name + ": " + Hex(*number, setting.digits) + " is out of range " +
+        error = name + ": " + Hex0x(*number, setting.digits) + " is out of range " +
                 AcceptedValues(setting);
         return false;
       }
@@ -254,10 +230,10 @@ bool ParseValue(const Setting& setting, std::string_view text, unsigned& value,
 std::string FormatValue(const Setting& setting, unsigned value) {
   switch (setting.kind) {
     case Kind::kNumber:
-      return Hex(value, setting.digits);
+      return Hex0x(value, setting.digits);
     case Kind::kChoice: {
       const int index = ItemIndex(setting, value);
-      if (index < 0) return "unknown (" + Hex(value, 1) + ")";
+      if (index < 0) return "unknown (" + Hex0x(value, 1) + ")";
       return std::string(setting.items[index].token);
     }
     case Kind::kOnOff:

@@ -9,27 +9,17 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "link/i2c_dev_adapter.h"
+#include "link/bus_address.h"
+#include "link/device.h"
+#include "link/hex_byte.h"
 #include "link/pause.h"
-#include "link/sim_camera.h"
 
 namespace brelin::ctl {
 namespace {
 
-constexpr char kDeviceVariable[] = "BRELIN_I2C_DEVICE";
-constexpr char kTraceVariable[] = "BRELIN_I2C_TRACE";
-// The simulated camera need not be waited for: tests and demonstrations set this to "off".
-constexpr char kSimPausesVariable[] = "BRELIN_SIM_PAUSES";
-constexpr char kSimDevice[] = "sim";
-constexpr char kAutoDevice[] = "auto";
 // Progress moves in steps this long, and only pauses at least this long show it.
 constexpr int kProgressStepMs = 100;
 constexpr int kProgressMinimumMs = 1000;
-
-std::string Environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? std::string() : std::string(value);
-}
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -85,20 +75,9 @@ void PrintTable(std::ostream& out, const std::vector<std::vector<std::string>>& 
 }
 
 std::optional<std::uint8_t> ParseHexByte(const std::string& text) {
-  std::string digits = text;
-  if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
-    digits = digits.substr(2);
-  }
-  if (digits.empty() || digits.size() > 2) return std::nullopt;
-  unsigned value = 0;
-  for (char c : digits) {
-    if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
-    value = value * 16 +
-            static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(c))
-                                      ? c - '0'
-                                      : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10);
-  }
-  return static_cast<std::uint8_t>(value);
+  const std::optional<unsigned> value = ParseHex(text, 2, HexPrefix::kOptional);
+  if (!value) return std::nullopt;
+  return static_cast<std::uint8_t>(*value);
 }
 
 Session::Session(GlobalOptions options, std::ostream& out, std::ostream& err)
@@ -110,35 +89,30 @@ void Session::CheckOptions() {
   if (options_.device_given && options_.device.empty()) {
     throw UsageError("--device: give a bus node (/dev/i2c-N), sim or auto");
   }
-  std::optional<std::uint8_t> address = ParseHexByte(options_.address);
+  if (const std::string problem =
+          DeviceNameProblem(ChosenDevice({.device = DeviceOption(), .trace = std::nullopt}));
+      !problem.empty()) {
+    throw UsageError((options_.device_given ? "--device: " : "BRELIN_I2C_DEVICE: ") + problem);
+  }
+  // An odd address stands for the camera at the even one below, the address the link talks to,
+  // and info and a profile's header name that one.
+  std::optional<std::uint8_t> address = ParseBusAddress(options_.address);
   if (!address) {
     throw UsageError("--address: '" + options_.address +
                      "' is not an 8-bit bus address in hex (00 to ff, such as 70)");
   }
-  // Bit 0 is the read bit: an odd address stands for the camera at the even one below, the address
-  // the link talks to, and info and a profile's header name that one.
-  bus_address_ = static_cast<std::uint8_t>(*address & 0xFE);
+  bus_address_ = *address;
+}
+
+std::optional<std::string> Session::DeviceOption() const {
+  return options_.device_given ? std::optional<std::string>(options_.device) : std::nullopt;
 }
 
 void Session::Open() {
-  std::string device = options_.device_given ? options_.device : Environment(kDeviceVariable);
-  if (device.empty()) device = kAutoDevice;
-  std::unique_ptr<Adapter> backend;
-  if (device == kSimDevice) {
-    backend = std::make_unique<SimulatedCamera>(SimConfigFromEnvironment());
-    sleep_ = Environment(kSimPausesVariable) != "off";
-  } else if (device == kAutoDevice) {
-    backend = MakeI2cDevAdapter(std::nullopt);
-  } else {
-    backend = MakeI2cDevAdapter(device);
-  }
-
-  const std::string trace_path = options_.trace ? *options_.trace : Environment(kTraceVariable);
-  if (!trace_path.empty()) {
-    trace_ = std::make_shared<BusTrace>(trace_path);
-    if (!trace_->is_open()) trace_.reset();
-  }
-  adapter_ = TraceAdapter(std::move(backend), trace_);
+  OpenedDevice bus = OpenDevice({.device = DeviceOption(), .trace = options_.trace});
+  sleep_ = bus.pauses_needed;
+  trace_ = bus.trace;
+  adapter_ = std::move(bus.adapter);
   stderr_sink_ = std::make_unique<StderrSink>(err_, messages_shown_);
   sink_ = TraceMessages(*stderr_sink_, trace_);
   show_progress_ = !options_.quiet && isatty(STDERR_FILENO) != 0;

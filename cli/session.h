@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "link/adapter.h"
+#include "link/bus_address.h"
 #include "link/camera_link.h"
 #include "link/message_sink.h"
 #include "link/register_map.h"
@@ -30,9 +31,9 @@ class UsageError : public std::runtime_error {
 };
 
 struct GlobalOptions {
-  std::string device;  // PATH, sim or auto; unset: BRELIN_I2C_DEVICE, else auto
+  std::string device;  // PATH, sim, sim:N or auto; unset: BRELIN_I2C_DEVICE, else auto
   bool device_given = false;
-  std::string address = "70";
+  std::string address = DefaultBusAddressText();
   std::optional<std::string> trace;  // unset: BRELIN_I2C_TRACE; empty: no trace
   bool json = false;
   bool quiet = false;
@@ -89,6 +90,8 @@ class Session {
 
  private:
   void Open();
+  // --device when it was given.
+  std::optional<std::string> DeviceOption() const;
   void Pause(int milliseconds);
   void DrawProgress();
 

@@ -1,8 +1,7 @@
-// The six calls of the USB-I2C adapter layer, and how a run finds its board.
+// The six calls of the USB-I2C adapter layer (link/device.h opens one).
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 namespace brelin {
@@ -58,22 +57,5 @@ inline constexpr AdapterStatus kStatusInitError = 7;
 inline constexpr AdapterStatus kStatusNack = 14;
 inline constexpr AdapterStatus kStatusDeviceNotFound = 22;
 inline constexpr AdapterStatus kStatusNoConnection = 1;
-
-// The names BRELIN_I2C_DEVICE and the programs' --device option take besides a node path.
-inline constexpr char kSimulatedDevice[] = "sim";
-inline constexpr char kAutoDevice[] = "auto";
-
-// Builds the adapter a run uses:
-//   "" or "auto" -> the first USB-attached bus under /sys/class/i2c-dev
-//   PATH         -> that i2c-dev node (or a udev symlink to one)
-//   "sim"        -> the simulated camera (BRELIN_SIM_* variables)
-// Never fails: a board that cannot be found shows up as failing data calls.
-std::unique_ptr<Adapter> OpenAdapter(const std::string& device);
-
-// BRELIN_I2C_DEVICE, empty when unset.
-std::string DeviceFromEnvironment();
-
-// OpenAdapter(DeviceFromEnvironment()).
-std::unique_ptr<Adapter> OpenAdapterFromEnvironment();
 
 }  // namespace brelin

@@ -58,7 +58,7 @@ CameraLink::CameraLink(Adapter& adapter, const RegisterCache& cache, PauseFuncti
     : adapter_(adapter), cache_(cache), pause_(std::move(pause)), sink_(sink) {}
 
 std::uint8_t CameraLink::WriteAddress() const {
-  return static_cast<std::uint8_t>(cache_.slots[CameraBusAddress] & 0xFE);
+  return WriteAddressOf(cache_.slots[CameraBusAddress]);
 }
 
 void CameraLink::ReportBusError(BusStatus& record, AdapterStatus code) {

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "link/bus_address.h"
+
 namespace brelin {
 
 class CameraLink;
@@ -48,7 +50,6 @@ enum Slot : int {
 
 inline constexpr int kMapRows = 33;
 inline constexpr int kCacheSlots = 34;
-inline constexpr std::uint8_t kDefaultBusAddress = 0x70;
 
 struct RegisterDescriptor {
   std::int32_t slot;

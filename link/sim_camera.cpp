@@ -143,6 +143,6 @@ AdapterStatus SimulatedCamera::Receive(AdapterHandle handle, std::uint8_t* buffe
 
 void SimulatedCamera::IICClose(AdapterHandle handle) { handles_.erase(handle); }
 
-std::string SimulatedCamera::Describe() const { return "simulated camera"; }
+std::string SimulatedCamera::Describe() const { return config_.description; }
 
 }  // namespace brelin

@@ -23,6 +23,8 @@ struct SimConfig {
   std::array<std::uint8_t, 256> power_on = SimPowerOnDefaults();
   std::vector<SimFault> faults;
   std::uint8_t blemish_result = 0x30;
+  // What Describe says: which bus this is, in messages.
+  std::string description = "simulated camera";
 };
 
 // Reads BRELIN_SIM_ADDRESS, BRELIN_SIM_REGISTERS, BRELIN_SIM_FAULTS and BRELIN_SIM_BLEMISH;

@@ -3,8 +3,11 @@
 #include "link/sim_grammar.h"
 
 #include <charconv>
+#include <optional>
 #include <string_view>
 #include <system_error>
+
+#include "link/hex_byte.h"
 
 namespace brelin {
 namespace {
@@ -35,10 +38,9 @@ bool WholeNumber(std::string_view text, int base, Number& out) {
 
 // One or two hex digits, nothing else.
 bool ParseHex(std::string_view text, std::uint8_t& out) {
-  if (text.empty() || text.size() > 2) return false;
-  unsigned value = 0;
-  if (!WholeNumber(text, 16, value)) return false;
-  out = static_cast<std::uint8_t>(value);
+  const std::optional<unsigned> value = brelin::ParseHex(text, 2, HexPrefix::kNone);
+  if (!value) return false;
+  out = static_cast<std::uint8_t>(*value);
   return true;
 }
 

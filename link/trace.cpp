@@ -234,7 +234,7 @@ std::shared_ptr<BusTrace> OpenTrace(const std::string& path) {
 }
 
 std::string TracePathFromEnvironment() {
-  const char* path = std::getenv("BRELIN_I2C_TRACE");
+  const char* path = std::getenv(kTraceVariable);
   return path == nullptr ? std::string() : std::string(path);
 }
 

@@ -73,6 +73,9 @@ class BusTrace {
 // The trace appending to path, or null when path is empty or the file cannot be opened.
 std::shared_ptr<BusTrace> OpenTrace(const std::string& path);
 
+// The variable that names the trace file when no --trace option does.
+inline constexpr char kTraceVariable[] = "BRELIN_I2C_TRACE";
+
 // BRELIN_I2C_TRACE, empty when unset.
 std::string TracePathFromEnvironment();
 

@@ -5,8 +5,8 @@
 #include <iostream>
 
 #include "link/camera_link.h"
+#include "link/device.h"
 #include "link/register_map.h"
-#include "link/trace.h"
 #include "panel/app_resources.h"
 #include "panel/busy.h"
 #include "panel/dialog.h"
@@ -23,25 +23,23 @@ int CMyBrelin_ControllerApp::Run(const brelin::StartOptions& options) {
   // Message boxes and the About box show the program's icon too.
   setWindowIcon(brelin::ApplicationIcon());
 
-  const std::string device = options.device.value_or(brelin::DeviceFromEnvironment());
-  if (device == brelin::kSimulatedDevice) {
+  const brelin::DeviceOptions device{.device = options.device, .trace = options.trace};
+  if (brelin::IsSimulated(brelin::ChosenDevice(device))) {
     // Settings shown are then the simulation's, not a camera's: say so where a user looks first.
     std::cerr << "brelin-controller: talking to the simulated camera, not a board; choose a board "
                  "with --device /dev/i2c-N or --device auto (or BRELIN_I2C_DEVICE)"
               << std::endl;
   }
-  std::shared_ptr<brelin::BusTrace> trace =
-      brelin::OpenTrace(options.trace.value_or(brelin::TracePathFromEnvironment()));
-  std::unique_ptr<brelin::Adapter> adapter =
-      brelin::TraceAdapter(brelin::OpenAdapter(device), trace);
+  brelin::OpenedDevice bus = brelin::OpenDevice(device);
   brelin::MessageBoxSink boxes;
-  std::unique_ptr<brelin::MessageSink> sink = brelin::TraceMessages(boxes, trace);
+  std::unique_ptr<brelin::MessageSink> sink = bus.TracedMessages(boxes);
   brelin::RegisterCache cache;
-  brelin::CameraLink link(*adapter, cache, brelin::TracePause(brelin::MakeResponsivePause(), trace),
+  // The panel waits out every pause, on the simulated camera too.
+  brelin::CameraLink link(*bus.adapter, cache, bus.TracedPause(brelin::MakeResponsivePause()),
                           *sink);
   brelin::RegisterSlots slots(link, cache);
 
-  CMyBrelin_ControllerDlg dialog(slots, QString::fromStdString(adapter->Describe()));
+  CMyBrelin_ControllerDlg dialog(slots, QString::fromStdString(bus.Describe()));
   boxes.set_parent(&dialog);
   dialog.DoModal();
   return 0;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -320,14 +321,15 @@ TEST(FailureTest, DumpStopsAtTheFirstRegisterThatCannotBeRead) {
 struct UsageCase {
   const char* name;
   std::vector<std::string> args;
-  std::string err;  // a part of what standard error says
+  std::string err;                              // a part of what standard error says
+  std::map<std::string, std::string> env = {};  // over the simulated camera's
 };
 
 class UsageTest : public ::testing::TestWithParam<UsageCase> {};
 
 TEST_P(UsageTest, ExitsWithTwoAndTheBusHearsNothing) {
   const UsageCase& c = GetParam();
-  CtlRun run = RunCtl(c.args);
+  CtlRun run = RunCtl(c.args, {.env = c.env});
   EXPECT_EQ(run.exit_status, 2);
   EXPECT_EQ(run.out, "");
   EXPECT_THAT(run.err, HasSubstr(c.err));
@@ -362,6 +364,16 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{
             .name = "AddressNoHex", .args = {"-a", "xy", "read", "04"}, .err = "--address: 'xy'"},
         UsageCase{.name = "EmptyDevice", .args = {"-d", "", "scan"}, .err = "--device"},
+        UsageCase{.name = "SimulatedCameraWithoutNumber",
+                  .args = {"-d", "sim:x", "scan"},
+                  .err = "--device: 'sim:x': a simulated camera is sim, or sim:N with N from 1"},
+        UsageCase{.name = "SimulatedCameraZero",
+                  .args = {"-d", "sim:0", "scan"},
+                  .err = "--device: 'sim:0'"},
+        UsageCase{.name = "EnvironmentSimulatedCameraOutOfRange",
+                  .args = {"scan"},
+                  .err = "BRELIN_I2C_DEVICE: 'sim:100'",
+                  .env = {{"BRELIN_I2C_DEVICE", "sim:100"}}},
         UsageCase{.name = "BlemishWithoutVerb", .args = {"blemish"}, .err = "subcommand"},
         UsageCase{.name = "SaveWithoutATerminal",
                   .args = {"save"},

@@ -25,11 +25,14 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "link/adapter.h"
 #include "link/camera_link.h"
+#include "link/device.h"
+#include "link/hex_byte.h"
 #include "link/message_sink.h"
 #include "link/pause.h"
 #include "link/register_map.h"
@@ -61,11 +64,9 @@ class PrintingSink : public MessageSink {
 };
 
 bool ParseHexByte(const std::string& text, std::uint8_t& out) {
-  if (text.empty() || text.size() > 2) return false;
-  char* end = nullptr;
-  unsigned long value = std::strtoul(text.c_str(), &end, 16);
-  if (*end != '\0') return false;
-  out = static_cast<std::uint8_t>(value);
+  const std::optional<unsigned> value = ParseHex(text, 2, HexPrefix::kNone);
+  if (!value) return false;
+  out = static_cast<std::uint8_t>(*value);
   return true;
 }
 
@@ -209,15 +210,14 @@ class Driver {
 };
 
 int Run(const std::vector<std::string>& steps) {
-  std::shared_ptr<BusTrace> trace = OpenTraceFromEnvironment();
-  std::unique_ptr<Adapter> adapter = TraceAdapter(OpenAdapterFromEnvironment(), trace);
+  OpenedDevice bus = OpenDevice({});
   PrintingSink printing;
-  std::unique_ptr<MessageSink> sink = TraceMessages(printing, trace);
+  std::unique_ptr<MessageSink> sink = bus.TracedMessages(printing);
   RegisterCache cache;
-  CameraLink link(*adapter, cache, TracePause(SleepAtLeast, trace), *sink);
+  CameraLink link(*bus.adapter, cache, bus.TracedPause(SleepAtLeast), *sink);
   RegisterSlots slots(link, cache);
   slots.LoadDefaultSlots();
-  Driver driver(link, slots, *adapter);
+  Driver driver(link, slots, *bus.adapter);
   int failed = 0;
   for (const std::string& step : steps) {
     const int result = driver.Step(step);

@@ -1,0 +1,135 @@
+// The device names, and the backend each one opens.
+#include "link/device.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+
+#include "link/i2c_dev_adapter.h"
+#include "link/sim_camera.h"
+
+namespace brelin {
+namespace {
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+// One kind of board: a device name NAME, or NAME:DETAIL, opens it.
+struct Backend {
+  std::string_view name;
+  bool simulated;
+  // Why DETAIL (none for NAME alone) names nothing of this backend; empty when it is fine.
+  std::string (*problem)(std::optional<std::string_view> detail);
+  // Opens the board; only with a detail that has no problem.
+  std::unique_ptr<Adapter> (*open)(std::optional<std::string_view> detail);
+  // False when the protocol's pauses need not be waited for.
+  bool (*pauses_needed)();
+};
+
+constexpr unsigned kLastSimulatedCamera = 99;
+
+std::string SimulatedProblem(std::optional<std::string_view> detail) {
+  if (!detail) return {};
+  unsigned number = 0;
+  const char* end = detail->data() + detail->size();
+  const auto [stop, error] = std::from_chars(detail->data(), end, number);
+  if (detail->empty() || error != std::errc() || stop != end || (*detail)[0] == '0' ||
+      number > kLastSimulatedCamera) {
+    return "a simulated camera is sim, or sim:N with N from 1 to " +
+           std::to_string(kLastSimulatedCamera);
+  }
+  return {};
+}
+
+std::unique_ptr<Adapter> OpenSimulated(std::optional<std::string_view> detail) {
+  SimConfig config = SimConfigFromEnvironment();
+  if (detail) config.description += " " + std::string(*detail);
+  return std::make_unique<SimulatedCamera>(std::move(config));
+}
+
+bool SimulatedPausesNeeded() { return Environment(kSimPausesVariable) != "off"; }
+
+std::string AloneProblem(std::optional<std::string_view> detail) {
+  return detail ? "auto takes nothing after it" : "";
+}
+std::unique_ptr<Adapter> OpenFirstBoard(std::optional<std::string_view>) {
+  return MakeI2cDevAdapter(std::nullopt);
+}
+bool PausesNeeded() { return true; }
+
+// Every named backend. A name none of them claims is an i2c-dev node path (HID and other boards
+// with a kernel driver come through i2c-dev).
+constexpr Backend kBackends[] = {
+    {.name = kAutoDevice,
+     .simulated = false,
+     .problem = AloneProblem,
+     .open = OpenFirstBoard,
+     .pauses_needed = PausesNeeded},
+    {.name = kSimulatedDevice,
+     .simulated = true,
+     .problem = SimulatedProblem,
+     .open = OpenSimulated,
+     .pauses_needed = SimulatedPausesNeeded},
+};
+
+// The backend a name claims, with its detail; null for a node path.
+const Backend* Claimed(const std::string& device, std::optional<std::string_view>& detail) {
+  for (const Backend& backend : kBackends) {
+    const std::string_view name(device);
+    if (name == backend.name) {
+      detail.reset();
+      return &backend;
+    }
+    if (name.size() > backend.name.size() && name.substr(0, backend.name.size()) == backend.name &&
+        name[backend.name.size()] == ':') {
+      detail = name.substr(backend.name.size() + 1);
+      return &backend;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::string ChosenDevice(const DeviceOptions& options) {
+  std::string device = options.device ? *options.device : Environment(kDeviceVariable);
+  return device.empty() ? std::string(kAutoDevice) : device;
+}
+
+std::string DeviceNameProblem(const std::string& device) {
+  std::optional<std::string_view> detail;
+  const Backend* backend = Claimed(device, detail);
+  if (backend == nullptr) return {};
+  const std::string problem = backend->problem(detail);
+  if (problem.empty()) return {};
+  return "'" + device + "': " + problem;
+}
+
+bool IsSimulated(const std::string& device) {
+  std::optional<std::string_view> detail;
+  const Backend* backend = Claimed(device, detail);
+  return backend != nullptr && backend->simulated && backend->problem(detail).empty();
+}
+
+OpenedDevice OpenDevice(const DeviceOptions& options) {
+  OpenedDevice opened;
+  opened.name = ChosenDevice(options);
+  opened.trace = OpenTrace(options.trace ? *options.trace : TracePathFromEnvironment());
+  std::optional<std::string_view> detail;
+  const Backend* backend = Claimed(opened.name, detail);
+  std::unique_ptr<Adapter> adapter;
+  if (backend != nullptr && backend->problem(detail).empty()) {
+    adapter = backend->open(detail);
+    opened.simulated = backend->simulated;
+    opened.pauses_needed = backend->pauses_needed();
+  } else {
+    adapter = MakeI2cDevAdapter(opened.name);
+  }
+  opened.adapter = TraceAdapter(std::move(adapter), opened.trace);
+  return opened;
+}
+
+}  // namespace brelin
