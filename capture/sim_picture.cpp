@@ -174,7 +174,9 @@ SimulatedSource::SimulatedSource(const SimRegisterBoard& board) : board_(board) 
 
 void SimulatedSource::Describe() {
   const bool ntsc = info_.standard == kStdNtsc;
-  info_.description = "the simulated camera's test scene (BRELIN_I2C_DEVICE=sim), no grabber";
+  info_.description =
+      "a fixed test scene that follows the simulated camera's brightness, white balance, mirror "
+      "and day/night registers; no grabber";
   info_.format = ntsc ? "720x480 RGB24, simulated" : "720x576 RGB24, simulated";
   info_.nominal_fps = ntsc ? 30000.0 / 1001.0 : 25.0;
 }

@@ -114,7 +114,7 @@ bool IsSimulated(const std::string& device) {
   return backend != nullptr && backend->simulated && backend->problem(detail).empty();
 }
 
-OpenedDevice OpenDevice(const DeviceOptions& options) {
+OpenedDevice OpenDevice(const DeviceOptions& options, const AdapterWrapper& wrap) {
   OpenedDevice opened;
   opened.name = ChosenDevice(options);
   opened.trace = OpenTrace(options.trace ? *options.trace : TracePathFromEnvironment());
@@ -128,6 +128,7 @@ OpenedDevice OpenDevice(const DeviceOptions& options) {
   } else {
     adapter = MakeI2cDevAdapter(opened.name);
   }
+  if (wrap) adapter = wrap(std::move(adapter));
   opened.adapter = TraceAdapter(std::move(adapter), opened.trace);
   return opened;
 }

@@ -4,6 +4,7 @@
 // of the backend table in device.cpp.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,6 +68,9 @@ struct OpenedDevice {
 // Opens the trace, then the chosen device. Never fails: a board that cannot be found, or a name
 // that is no device, shows up as failing data calls with the adapter's advice; a trace file that
 // cannot be opened says so once on stderr and is not kept.
-OpenedDevice OpenDevice(const DeviceOptions& options);
+// `wrap`, if given, puts an adapter of the program's own between the backend and the trace (the
+// panel's simulated picture watches the simulated camera's registers there).
+using AdapterWrapper = std::function<std::unique_ptr<Adapter>(std::unique_ptr<Adapter> backend)>;
+OpenedDevice OpenDevice(const DeviceOptions& options, const AdapterWrapper& wrap = {});
 
 }  // namespace brelin

@@ -4,6 +4,7 @@
 
 #include <iostream>
 
+#include "capture/sim_picture.h"
 #include "link/camera_link.h"
 #include "link/device.h"
 #include "link/register_map.h"
@@ -11,6 +12,7 @@
 #include "panel/busy.h"
 #include "panel/dialog.h"
 #include "panel/message_box_sink.h"
+#include "panel/picture_launcher.h"
 
 CMyBrelin_ControllerApp::CMyBrelin_ControllerApp(int& argc, char** argv)
     : QApplication(argc, argv) {}
@@ -30,7 +32,18 @@ int CMyBrelin_ControllerApp::Run(const brelin::StartOptions& options) {
                  "with --device /dev/i2c-N or --device auto (or BRELIN_I2C_DEVICE)"
               << std::endl;
   }
-  brelin::OpenedDevice bus = brelin::OpenDevice(device);
+  // On the simulated camera the picture window shows a simulated picture that follows the
+  // camera's registers: they are published after every adapter call.
+  std::unique_ptr<brelin::capture::SimRegisterBoard> board;
+  brelin::OpenedDevice bus =
+      brelin::OpenDevice(device, [&board](std::unique_ptr<brelin::Adapter> camera) {
+        auto* simulated = dynamic_cast<brelin::SimulatedCamera*>(camera.get());
+        if (simulated == nullptr) return camera;
+        board = std::make_unique<brelin::capture::SimRegisterBoard>();
+        camera.release();
+        return std::unique_ptr<brelin::Adapter>(std::make_unique<brelin::capture::SimCameraFeed>(
+            std::unique_ptr<brelin::SimulatedCamera>(simulated), *board));
+      });
   brelin::MessageBoxSink boxes;
   std::unique_ptr<brelin::MessageSink> sink = bus.TracedMessages(boxes);
   brelin::RegisterCache cache;
@@ -41,6 +54,10 @@ int CMyBrelin_ControllerApp::Run(const brelin::StartOptions& options) {
 
   CMyBrelin_ControllerDlg dialog(slots, QString::fromStdString(bus.Describe()));
   boxes.set_parent(&dialog);
+  // Nothing of the picture is opened before it is asked for.
+  brelin::PictureLauncher picture(dialog, dialog, *dialog.SystemMenu(),
+                                  brelin::ChoosePictureSource(options.video, board.get()));
+  if (options.picture) picture.ShowWhenPanelShows();
   dialog.DoModal();
   return 0;
 }

@@ -107,7 +107,17 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
       QStringLiteral("trace"),
       QStringLiteral("Append the bus trace to FILE (empty: none). Over BRELIN_I2C_TRACE."),
       QStringLiteral("FILE"));
-  parser.addOptions({help, version, device, trace});
+  const QCommandLineOption picture(
+      QStringLiteral("picture"),
+      QStringLiteral("Open the picture window (the camera's picture from a video grabber) at "
+                     "start."));
+  const QCommandLineOption video(
+      QStringLiteral("video"),
+      QStringLiteral("The picture window's video grabber, such as /dev/video0. Over "
+                     "BRELIN_VIDEO_DEVICE; without either, the simulated picture on the "
+                     "simulated camera, else the first V4L2 capture device."),
+      QStringLiteral("DEVICE"));
+  parser.addOptions({help, version, device, trace, picture, video});
   for (const QtOption& qt : kQtOptions) {
     QCommandLineOption option(QString::fromLatin1(qt.name));
     if (qt.takes_value) option.setValueName(QStringLiteral("value"));
@@ -149,6 +159,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   }
   if (parser.isSet(device)) result.options.device = parser.value(device).toStdString();
   if (parser.isSet(trace)) result.options.trace = parser.value(trace).toStdString();
+  if (parser.isSet(video)) result.options.video = parser.value(video).toStdString();
+  result.options.picture = parser.isSet(picture);
   return result;
 }
 

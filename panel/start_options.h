@@ -11,6 +11,8 @@ namespace brelin {
 struct StartOptions {
   std::optional<std::string> device;  // --device PATH|sim|auto, over BRELIN_I2C_DEVICE
   std::optional<std::string> trace;   // --trace FILE, over BRELIN_I2C_TRACE
+  std::optional<std::string> video;   // --video /dev/videoN, over BRELIN_VIDEO_DEVICE
+  bool picture = false;               // --picture: open the picture window at start
 };
 
 // The outcome of reading the command line: either options to start with, or an exit code with
