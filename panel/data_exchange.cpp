@@ -8,6 +8,7 @@
 #include <QValidator>
 #include <algorithm>
 
+#include "camera/operations.h"
 #include "panel/combo_box.h"
 #include "panel/hex_field.h"
 #include "panel/layout.h"
@@ -103,10 +104,10 @@ void DataExchange::SetTextDirect(int id, const QString& text) {
 }
 
 void DataExchange::SetClickRule(int id, Rule rule) { click_rules_[id] = std::move(rule); }
-void DataExchange::SetCloseUpRule(int id, Rule rule) { close_up_rules_[id] = std::move(rule); }
 void DataExchange::SetChangeRule(int id, Rule rule) { change_rules_[id] = std::move(rule); }
-void DataExchange::SetWriteAction(int field, WriteAction action) {
-  write_actions_[field] = std::move(action);
+void DataExchange::SetChoiceRule(int list, ChoiceRuleRuns when, ChoiceRule rule) {
+  auto& rules = when == ChoiceRuleRuns::kBeforeTheWrite ? before_write_rules_ : after_write_rules_;
+  rules[list] = std::move(rule);
 }
 void DataExchange::SetSliderRule(int slider, SliderRule rule) {
   slider_rules_[slider] = std::move(rule);
@@ -140,9 +141,55 @@ void DataExchange::HexFieldChanged(int field) {
     Slider(row.slider)->setValue(static_cast<int>(decision.value));
     Slider(row.slider)->repaint();
   }
-  if (auto it = write_actions_.find(field); it != write_actions_.end()) {
-    WriteAction action = it->second;
-    action(decision.value);
+  WriteField(row, decision.value);
+}
+
+void DataExchange::WriteField(const HexFieldRow& row, unsigned value) {
+  if (replaced_writes_) {
+    replaced_writes_(row.field, value);
+    return;
+  }
+  const camera::Setting* setting = row.setting;
+  if (row.follows != kNoId) {
+    const int item = Combo(row.follows)->currentIndex();
+    setting = item < 0
+                  ? nullptr
+                  : row.by_item[std::min(static_cast<std::size_t>(item), row.by_item.size() - 1)];
+  }
+  if (setting != nullptr) camera::WriteSetting(slots_, *setting, value, row.basis);
+}
+
+void DataExchange::ListClosed(int list) {
+  const camera::Setting& setting = *ComboSetting(list);
+  const int index = Combo(list)->currentIndex();
+  if (index < 0) return;
+  const unsigned code =
+      setting.items[std::min(static_cast<std::size_t>(index), setting.items.size() - 1)].code;
+  RunChoiceRule(before_write_rules_, list, code);
+  // The other bits of the byte are other rules' business: the write keeps what they wrote last.
+  camera::WriteSetting(slots_, setting, code, camera::Basis::kCache);
+  RunChoiceRule(after_write_rules_, list, code);
+}
+
+void DataExchange::RunChoiceRule(const std::map<int, ChoiceRule>& rules, int list, unsigned code) {
+  auto it = rules.find(list);
+  if (it == rules.end()) return;
+  ChoiceRule rule = it->second;
+  rule(code);
+}
+
+void DataExchange::ShowSettings() {
+  for (const HexFieldRow& row : HexFields()) {
+    if (row.setting != nullptr && row.follows == kNoId) {
+      ShowHexField(row.field, camera::ValueFromCache(slots_, *row.setting));
+    }
+  }
+  for (const ControlRow& row : DialogLayout()) {
+    if (row.kind != ControlKind::kCombo) continue;
+    // A code without an item selects none.
+    const camera::Setting& setting = *row.shows.setting;
+    Combo(row.id)->setCurrentIndex(
+        camera::ItemIndex(setting, camera::ValueFromCache(slots_, setting)));
   }
 }
 
@@ -173,8 +220,11 @@ void DataExchange::AddControl(int id, QWidget* widget, unsigned binding) {
   } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
     QObject::connect(edit, &QLineEdit::textChanged, context_, [this, id] { TextChanged(id); });
   } else if (auto* combo = qobject_cast<CloseUpComboBox*>(widget)) {
-    QObject::connect(combo, &CloseUpComboBox::closeUp, context_,
-                     [this, id] { RunRule(close_up_rules_, id); });
+    QObject::connect(combo, &CloseUpComboBox::closeUp, context_, [this, id] {
+      if (pushing()) return;
+      BusyScope busy(*gate_);
+      ListClosed(id);
+    });
   } else if (auto* slider = qobject_cast<ThumbSlider*>(widget)) {
     // Only the release of a dragged thumb acts; keys, clicks beside the thumb, other buttons and
     // the wheel move the thumb.
@@ -198,7 +248,12 @@ void DataExchange::RunRule(const std::map<int, Rule>& rules, int id) {
 
 void DataExchange::TextChanged(int id) {
   if (pushing()) return;
-  RunRule(change_rules_, id);
+  if (FindHexField(id) == nullptr) {
+    RunRule(change_rules_, id);
+    return;
+  }
+  BusyScope busy(*gate_);
+  HexFieldChanged(id);
 }
 
 }  // namespace brelin

@@ -1,35 +1,17 @@
 // The main dialog: controls built from the layout table, data exchange, event routing, refresh.
 #include "panel/dialog.h"
 
-#include <qdrawutil.h>
-
-#include <QAction>
-#include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QContextMenuEvent>
-#include <QGroupBox>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSlider>
-#include <QStyle>
-#include <QStyleOptionComboBox>
-#include <QStyleOptionSlider>
-#include <QValidator>
-#include <algorithm>
-#include <optional>
 
 #include "panel/about_dialog.h"
 #include "panel/accessible_names.h"
 #include "panel/app_resources.h"
-#include "panel/camera_info.h"
-#include "panel/combo_box.h"
 #include "panel/console_group.h"
 #include "panel/control_factory.h"
 #include "panel/dialog_units.h"
@@ -41,13 +23,7 @@
 #include "panel/screen_fit.h"
 #include "panel/sharpness_day_night_group.h"
 #include "panel/shutter_group.h"
-#include "panel/thumb_slider.h"
-#include "panel/typing_limit.h"
 #include "panel/white_balance_group.h"
-
-using brelin::CloseUpComboBox;
-using brelin::ControlKind;
-using brelin::ControlRow;
 
 CMyBrelin_ControllerDlg::CMyBrelin_ControllerDlg(brelin::RegisterSlots& slots, QString adapter_name,
                                                  QWidget* parent)
@@ -73,10 +49,8 @@ CMyBrelin_ControllerDlg::CMyBrelin_ControllerDlg(brelin::RegisterSlots& slots, Q
   new brelin::ScreenFit(*this, *client_);
   brelin::NameControls(*this, *client_);
 
-  // The shared rules first, so that a group may still replace one for its own control.
   SetClickRule(brelin::kConnectButton, [this] { RefreshFromCamera(); });
   for (const brelin::HexFieldRow& row : brelin::HexFields()) {
-    SetChangeRule(row.field, [this, field = row.field] { HexFieldChanged(field); });
     // Each refresh sets the range again; until then a slider still covers its field's values.
     if (row.slider != brelin::kNoId) {
       Slider(row.slider)->setRange(static_cast<int>(row.minimum), static_cast<int>(row.maximum));

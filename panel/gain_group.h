@@ -1,4 +1,4 @@
-// The "Gain control" group: AGC fixed, the fixed gain and the two gain limits.
+// The "Gain control" group: AGC fixed, and which of the fixed gain and the two limits apply.
 #pragma once
 
 namespace brelin {
@@ -10,7 +10,7 @@ class GainGroup {
   // Installs the group's rules in the dialog.
   explicit GainGroup(DataExchange& panel);
 
-  // Shows the cached AGC mode, fixed gain and limits; writes nothing.
+  // Shows the cached AGC mode with the states that go with it; writes nothing.
   void Display();
 
  private:

@@ -1,46 +1,44 @@
-// The table of the hex entry fields with their sliders, and the change rule's checks.
+// The hex entry fields with their sliders, from the layout's rows, and the change rule's checks.
 #include "panel/hex_field.h"
 
+#include <vector>
+
 #include "link/camera_link.h"
+#include "panel/layout.h"
 
 namespace brelin {
 namespace {
 
 using camera::Id;
 
-// The row of a field that shows `id`: the setting's digits and range, which the change rule
-// clamps into and the slider covers.
-constexpr HexFieldRow ShowsSetting(Id id, HexFieldRow row) {
-  const camera::Setting& setting = camera::Get(id);
-  row.setting = &setting;
-  row.digits = setting.digits;
-  row.minimum = setting.minimum;
-  row.maximum = setting.maximum;
-  return row;
+// The fields of the layout that show a setting, each with the setting's digits and range, and the
+// bus-address field, which shows no setting: the address the panel talks to, one the search may
+// find.
+std::vector<HexFieldRow> CollectHexFields() {
+  std::vector<HexFieldRow> rows;
+  for (const ControlRow& control : DialogLayout()) {
+    const Shows& shows = control.shows;
+    if (control.kind == ControlKind::kCombo || shows.setting == nullptr) continue;
+    rows.push_back({.field = control.id,
+                    .slider = shows.slider,
+                    .setting = shows.setting,
+                    .basis = shows.basis,
+                    .follows = shows.follows,
+                    .by_item = shows.by_item,
+                    .digits = shows.setting->digits,
+                    .minimum = shows.setting->minimum,
+                    .maximum = shows.setting->maximum,
+                    .repaint = shows.repaint});
+  }
+  rows.push_back(
+      {.field = kBusAddressField, .digits = 2, .minimum = 0x00, .maximum = kLastProbeAddress});
+  return rows;
 }
 
-constexpr HexFieldRow kHexFields[] = {
-    ShowsSetting(Id::kAgcGain, {.field = kAgcGainField, .slider = kAgcGainSlider}),
-    ShowsSetting(Id::kAgcLower, {.field = kAgcLowerField, .slider = kAgcLowerSlider}),
-    ShowsSetting(Id::kAgcUpper, {.field = kAgcUpperField, .slider = kAgcUpperSlider}),
-    ShowsSetting(Id::kShutterMax, {.field = kShutterMaxField, .slider = kShutterMaxSlider}),
-    ShowsSetting(Id::kAexTarget, {.field = kAexTargetField, .slider = kAexTargetSlider}),
-    ShowsSetting(Id::kAexTargetBlc, {.field = kAexTargetBlcField, .slider = kAexTargetBlcSlider}),
-    ShowsSetting(Id::kAwbWeight, {.field = kAwbWeightField, .slider = kAwbWeightSlider}),
-    // The two gain fields edit the gain pair of the current white-balance mode (wb-red-1 ..
-    // wb-blue-3, all of one range); their fields repaint at once after a released slider.
-    ShowsSetting(Id::kWbRed1, {.field = kRedGainField, .slider = kRedGainSlider, .repaint = true}),
-    ShowsSetting(Id::kWbBlue1,
-                 {.field = kBlueGainField, .slider = kBlueGainSlider, .repaint = true}),
-    ShowsSetting(Id::kSharpness, {.field = kSharpnessField, .slider = kSharpnessSlider}),
-    ShowsSetting(Id::kD2nLevel, {.field = kD2nLevelField, .slider = kD2nLevelSlider}),
-    ShowsSetting(Id::kN2dLevel, {.field = kN2dLevelField, .slider = kN2dLevelSlider}),
-    ShowsSetting(Id::kD2nDelay, {.field = kD2nDelayField, .slider = kD2nDelaySlider}),
-    ShowsSetting(Id::kN2dDelay, {.field = kN2dDelayField, .slider = kN2dDelaySlider}),
-    ShowsSetting(Id::kBrightness, {.field = kBrightnessField, .slider = kBrightnessSlider}),
-    // No setting of the camera: the bus address the panel talks to, one the search may find.
-    {.field = kBusAddressField, .digits = 2, .minimum = 0x00, .maximum = kLastProbeAddress},
-};
+const std::vector<HexFieldRow>& HexFieldTable() {
+  static const std::vector<HexFieldRow> rows = CollectHexFields();
+  return rows;
+}
 
 constexpr WindowSliderRow kWindowSliders[] = {
     {.slider = kAwbXSlider, .field = kAwbXField, .setting = &camera::Get(Id::kAwbX)},
@@ -70,10 +68,10 @@ std::uint8_t ConsoleByte(const QString& text) {
   return static_cast<std::uint8_t>(value);
 }
 
-std::span<const HexFieldRow> HexFields() { return kHexFields; }
+std::span<const HexFieldRow> HexFields() { return HexFieldTable(); }
 
 const HexFieldRow* FindHexField(int field) {
-  for (const HexFieldRow& row : kHexFields) {
+  for (const HexFieldRow& row : HexFieldTable()) {
     if (row.field == field) return &row;
   }
   return nullptr;
@@ -83,7 +81,7 @@ std::span<const WindowSliderRow> WindowSliders() { return kWindowSliders; }
 
 const HexFieldRow* FindHexFieldOfSlider(int slider) {
   if (slider == kNoId) return nullptr;
-  for (const HexFieldRow& row : kHexFields) {
+  for (const HexFieldRow& row : HexFieldTable()) {
     if (row.slider == slider) return &row;
   }
   return nullptr;

@@ -6,18 +6,24 @@
 #include <optional>
 #include <span>
 
+#include "camera/operations.h"
 #include "camera/settings.h"
 #include "panel/control_ids.h"
 
 namespace brelin {
 
-// A hex entry field and the slider paired with it. A field that shows a setting of the camera
-// takes its digits and range from the setting's row (see ShowsSetting in hex_field.cpp); a
+// A hex entry field and the slider paired with it, from the field's layout row (Shows, layout.h):
+// a field that shows a setting of the camera takes its digits and range from the setting's row; a
 // released slider becomes the field's text with the field's digits.
 struct HexFieldRow {
   int field;
   int slider = kNoId;
   const camera::Setting* setting = nullptr;  // null for the bus-address field
+  camera::Basis basis = camera::Basis::kCache;
+  // The list whose item chooses the setting written (the white-balance mode), with the setting
+  // for each item; kNoId where `setting` is the one.
+  int follows = kNoId;
+  std::span<const camera::Setting* const> by_item{};
   int digits = 0;
   unsigned minimum = 0;
   unsigned maximum = 0;
@@ -32,6 +38,7 @@ struct WindowSliderRow {
   const camera::Setting* setting;  // awb-x, awb-y, awb-width, awb-height
 };
 
+// Every field of the layout that shows a setting, in layout order, then the bus-address field.
 std::span<const HexFieldRow> HexFields();
 std::span<const WindowSliderRow> WindowSliders();
 const HexFieldRow* FindHexField(int field);

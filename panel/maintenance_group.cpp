@@ -27,11 +27,6 @@ MaintenanceGroup::MaintenanceGroup(DataExchange& panel) : panel_(panel) {
       panel_.RefreshFromCamera();
   });
   panel_.SetClickRule(kSearchAddressButton, [this] { SearchBusAddress(); });
-  // The field is read-only and only ever gets "XX" from the program, which its change rule
-  // rejects; the action is kept so that an accepted text would still reach the camera.
-  panel_.SetWriteAction(kBusAddressField, [this](unsigned value) {
-    panel_.slots().WriteSlot(CameraAddress, static_cast<std::uint8_t>(value));
-  });
 }
 
 void MaintenanceGroup::StartBlemishCorrection() {

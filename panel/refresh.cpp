@@ -39,6 +39,7 @@ void CMyBrelin_ControllerDlg::RefreshFromCamera() {
                  brelin::FormatHex(slots_.GetSlot(brelin::CameraBusAddress),
                                    brelin::FindHexField(brelin::kBusAddressField)->digits));
   }
+  ShowSettings();
   gain_->Display();
   shutter_->DisplaySelection();
   white_balance_->DisplayMode();

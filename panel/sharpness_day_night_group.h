@@ -1,7 +1,5 @@
-// The "Sharpness", "Day/night" and "Analog output" groups.
+// The "Sharpness", "Day/night" and "Analog output" groups: what each mode enables and shows.
 #pragma once
-
-#include "camera/settings.h"
 
 namespace brelin {
 
@@ -12,15 +10,11 @@ class SharpnessDayNightGroup {
   // Installs the group's rules in the dialog.
   explicit SharpnessDayNightGroup(DataExchange& panel);
 
-  // Shows the cached sharpness, day/night and brightness settings; writes nothing.
+  // The states of the cached sharpening and day/night mode; writes nothing.
   void Display();
 
  private:
   void SharpnessSwitched();
-  void DayNightChanged();
-  // The write action of a register field: reads the register again so that the bits it does not
-  // own are the camera's present ones, then writes its own bits over them.
-  void UpdateRegisterField(const camera::Setting& setting, unsigned value);
   void ShowLevelControls(bool shown);
   void ShowAutomaticControls(bool shown);
 

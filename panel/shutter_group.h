@@ -1,4 +1,4 @@
-// Shutter selection and limits, the exposure targets, backlight compensation and mirror.
+// Shutter selection, backlight compensation and mirror: what each choice enables and shows.
 #pragma once
 
 namespace brelin {
@@ -10,9 +10,9 @@ class ShutterGroup {
   // Installs the group's rules in the dialog.
   explicit ShutterGroup(DataExchange& panel);
 
-  // The shutter selection, shown before the white-balance mode.
+  // The states of the cached shutter selection, shown before the white-balance mode.
   void DisplaySelection();
-  // Mirror, shutter limits, exposure targets and BLC mode, shown after the white-balance mode.
+  // Mirror and the states of the cached BLC mode, shown after the white-balance mode.
   void DisplayLimits();
 
  private:

@@ -1,16 +1,14 @@
-// The "White Balance control" group: mode, gains, push-to-white, AWB weight and window.
+// The "White Balance control" group: what each mode shows, its gains, push-to-white, the window.
 #include "panel/white_balance_group.h"
 
 #include <QLineEdit>
 #include <QSlider>
 #include <QString>
 #include <algorithm>
-#include <iterator>
 
 #include "camera/operations.h"
 #include "camera/settings.h"
 #include "link/register_map.h"
-#include "panel/combo_box.h"
 #include "panel/data_exchange.h"
 #include "panel/hex_field.h"
 
@@ -25,7 +23,6 @@ using camera::Id;
 using camera::kWbGainSlots;
 
 const camera::Setting& kWb = Get(Id::kWb);
-constexpr int kLastItem = static_cast<int>(std::size(camera::kWbItems)) - 1;
 constexpr unsigned kAuto1Code = CodeOf(Get(Id::kWb), "auto1");
 constexpr unsigned kAuto2Code = CodeOf(Get(Id::kWb), "auto2");
 constexpr unsigned kPushToWhiteModeCode = CodeOf(Get(Id::kWb), "push-to-white");
@@ -33,13 +30,11 @@ constexpr unsigned kPushToWhiteModeCode = CodeOf(Get(Id::kWb), "push-to-white");
 }  // namespace
 
 WhiteBalanceGroup::WhiteBalanceGroup(DataExchange& panel) : panel_(panel) {
-  panel_.SetCloseUpRule(kWbModeCombo, [this] { ModeChanged(); });
-  panel_.SetWriteAction(kRedGainField, [this](unsigned value) { WriteGain(true, value); });
-  panel_.SetWriteAction(kBlueGainField, [this](unsigned value) { WriteGain(false, value); });
+  // The data exchange writes the chosen mode (keeping the mirror and the shutter code, as last
+  // known) and each gain to the pair of the list's current item.
+  panel_.SetChoiceRule(kWbModeCombo, DataExchange::ChoiceRuleRuns::kAfterTheWrite,
+                       [this](unsigned code) { ModeChosen(code); });
   panel_.SetClickRule(kPushToWhiteButton, [this] { PushToWhite(); });
-  panel_.SetWriteAction(kAwbWeightField, [this](unsigned value) {
-    camera::WriteSetting(panel_.slots(), Get(Id::kAwbWeight), value, Basis::kCache);
-  });
   for (const WindowSliderRow& window : WindowSliders()) {
     panel_.SetSliderRule(window.slider, [this, window](int position) {
       WindowReleased(window.field, *window.setting, position);
@@ -47,26 +42,12 @@ WhiteBalanceGroup::WhiteBalanceGroup(DataExchange& panel) : panel_(panel) {
   }
 }
 
-void WhiteBalanceGroup::ModeChanged() {
-  const int selected = panel_.Combo(kWbModeCombo)->currentIndex();
-  if (selected < 0) return;
-  const int item = std::min(selected, kLastItem);
-  const unsigned code = kWb.items[static_cast<std::size_t>(item)].code;
-  // The other bits hold the mirror and the shutter code; they stay as last known.
-  camera::WriteSetting(panel_.slots(), kWb, code, Basis::kCache);
+void WhiteBalanceGroup::ModeChosen(unsigned code) {
   ShowControlsFor(code);
   // In the automatic modes the camera chooses the gains itself; there is nothing to show.
   if (code == kAuto1Code || code == kAuto2Code) return;
-  ShowGains(kWbGainSlots[item]);
+  ShowGains(kWbGainSlots[camera::ItemIndex(kWb, code)]);
   panel_.Push();
-}
-
-void WhiteBalanceGroup::WriteGain(bool red, unsigned value) {
-  // The gains follow the list's current item, also one chosen with the keyboard on a closed list.
-  const int selected = panel_.Combo(kWbModeCombo)->currentIndex();
-  if (selected < 0) return;
-  const GainPair pair = kWbGainSlots[std::min(selected, kLastItem)];
-  panel_.slots().WriteSlot(red ? pair.red : pair.blue, static_cast<std::uint8_t>(value));
 }
 
 void WhiteBalanceGroup::PushToWhite() {
@@ -125,9 +106,7 @@ void WhiteBalanceGroup::ShowGain(int slot, int field) {
 }
 
 void WhiteBalanceGroup::DisplayMode() {
-  const unsigned code = camera::ValueFromCache(panel_.slots(), kWb);
-  panel_.Combo(kWbModeCombo)->setCurrentIndex(camera::ItemIndex(kWb, code));
-  ShowControlsFor(code);
+  ShowControlsFor(camera::ValueFromCache(panel_.slots(), kWb));
 }
 
 void WhiteBalanceGroup::DisplayGains() {
@@ -138,8 +117,6 @@ void WhiteBalanceGroup::DisplayGains() {
   ShowGains(item < 0 ? camera::kPushToWhiteGains : kWbGainSlots[item]);
 
   panel_.SetBoundText(kPushToWhiteStatusField, QStringLiteral("P2W = SET"));
-
-  panel_.ShowHexField(kAwbWeightField, camera::ValueFromCache(slots, Get(Id::kAwbWeight)));
 
   for (const WindowSliderRow& row : WindowSliders()) {
     const unsigned value = camera::ValueFromCache(slots, *row.setting);

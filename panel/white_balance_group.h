@@ -1,4 +1,4 @@
-// The "White Balance control" group: mode, gains, push-to-white, AWB weight and window.
+// The "White Balance control" group: what each mode shows, its gains, push-to-white, the window.
 #pragma once
 
 #include "camera/settings.h"
@@ -12,15 +12,15 @@ class WhiteBalanceGroup {
   // Installs the group's rules in the dialog.
   explicit WhiteBalanceGroup(DataExchange& panel);
 
-  // The mode selection with its enabled and shown states.
+  // The enabled and shown states of the cached mode.
   void DisplayMode();
-  // Reads the current mode's two gains again and shows them, then status, weight and window.
+  // Reads the current mode's two gains again and shows them, then the status and the window.
   void DisplayGains();
 
  private:
-  void ModeChanged();
+  // After the mode's write: its states, and the gains of its pair read again.
+  void ModeChosen(unsigned code);
   void PushToWhite();
-  void WriteGain(bool red, unsigned value);
   // A window slider's position goes into its two bits of the window register.
   void WindowReleased(int field, const camera::Setting& setting, int position);
   // The enabled and shown states that go with a mode code.

@@ -1578,7 +1578,8 @@ TEST(DataExchange, PushDeliversBoundValuesAndRunsNoRule) {
   panel.Start();
   CMyBrelin_ControllerDlg& dialog = panel.dialog();
   std::vector<std::string> ran;
-  dialog.SetWriteAction(kAgcLowerField, [&](unsigned) { ran.push_back("write 1005"); });
+  dialog.ReplaceFieldWrites(
+      [&](int field, unsigned) { ran.push_back("write " + std::to_string(field)); });
   dialog.SetClickRule(kMirrorBox, [&] { ran.push_back("click 1018"); });
   const bool mirror = panel.Checked(kMirrorBox);
   panel.Clear();

@@ -141,11 +141,12 @@ class HexFields : public ::testing::Test {
     for (const HexField& f : kFields) {
       dialog.SetEnabled(f.field, true);
       if (f.slider != 0) dialog.SetShown(f.slider, true);
-      dialog.SetWriteAction(f.field, [this, f](unsigned value) {
-        writes_.push_back(
-            {f.field, value, panel_.Text(f.field), f.slider != 0 ? panel_.Position(f.slider) : -1});
-      });
     }
+    dialog.ReplaceFieldWrites([this](int field, unsigned value) {
+      const HexField& f = FieldOf(field);
+      writes_.push_back(
+          {f.field, value, panel_.Text(f.field), f.slider != 0 ? panel_.Position(f.slider) : -1});
+    });
     panel_.Clear();
   }
 

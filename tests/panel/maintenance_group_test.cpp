@@ -325,14 +325,17 @@ TEST(Search, NobodyAnswers) {
   EXPECT_EQ(panel.Text(kBusAddressField), "XX");
 }
 
-TEST(AddressField, ItsWriteActionWritesTheCamerasAddressRegisterOnly) {
+TEST(AddressField, AnAcceptedTextWritesNothingToTheCamera) {
   PanelHarness panel;
   panel.Start();
   panel.Clear();
-  // The field is read-only; only the program can set a text the change rule accepts.
+  // The field is read-only and shows the address the panel talks to: no register is behind it,
+  // not even the camera's own address register, should the program ever set a text the change
+  // rule accepts.
+  const std::uint8_t address_register = panel.camera().Register(0x31);
   panel.dialog().SetTextDirect(kBusAddressField, "3c");
-  EXPECT_EQ(panel.Writes(), (std::vector<RegisterWrite>{{0x30, 0x31, 0x3c}}));
-  EXPECT_EQ(panel.camera().Register(0x31), 0x3c);
+  EXPECT_TRUE(panel.Bus().empty());
+  EXPECT_EQ(panel.camera().Register(0x31), address_register);
   EXPECT_EQ(panel.Cached(CameraBusAddress), 0x70);
 }
 
