@@ -43,6 +43,10 @@ class Adapter {
   // What the person at the panel can do about the bus that could not be found or opened, in one
   // line; empty when nothing failed there or the bus opened since.
   virtual std::string Advice() const { return {}; }
+  // The kernel's own word for why the last data call failed, for the bus trace ("errno ETIMEDOUT
+  // from cp2112"): the status says what it means for the camera, this what the driver said.
+  // Empty after a data call that succeeded, or where the backend has nothing to add.
+  virtual std::string FailureDetail() const { return {}; }
 };
 
 // The fixed arguments every IICInit of the panel passes.

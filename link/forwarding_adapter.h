@@ -42,6 +42,7 @@ class ForwardingAdapter : public Adapter {
   void UnlockBus() override { inner_->UnlockBus(); }
   std::string Describe() const override { return inner_->Describe(); }
   std::string Advice() const override { return inner_->Advice(); }
+  std::string FailureDetail() const override { return inner_->FailureDetail(); }
 
  protected:
   Adapter& inner() { return *inner_; }

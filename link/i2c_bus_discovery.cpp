@@ -46,6 +46,21 @@ std::string WithName(const std::string& node, const std::string& name) {
   return name.empty() ? node : node + " (" + name + ")";
 }
 
+// The first line of a sysfs attribute file, without its newline; empty when there is none.
+std::string ReadAttribute(const fs::path& path) {
+  std::ifstream file(path);
+  std::string line;
+  if (!file || !std::getline(file, line)) return {};
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+  return line;
+}
+
+// The node named with its board, when sysfs tells which: "/dev/i2c-3 (CP2112 ..., driver cp2112)".
+std::string NodeWithBoard(const std::string& node, const std::string& sysfs_root) {
+  const std::string board = DescribeBoard(BoardOfNode(node, sysfs_root));
+  return board.empty() ? node : node + " (" + board + ")";
+}
+
 bool SysfsPresent(const std::string& sysfs_root) {
   std::error_code error;
   return fs::is_directory(sysfs_root, error);
@@ -109,6 +124,40 @@ std::string DescribeNode(const std::string& node, const std::string& sysfs_root)
   return WithName(node, number ? AdapterName(sysfs_root, *number) : std::string());
 }
 
+BusBoard BoardOfBus(const std::string& sysfs_root, int number) {
+  BusBoard board;
+  std::error_code error;
+  const fs::path adapter = fs::canonical(fs::path(sysfs_root) / BusName(number) / "device", error);
+  if (error) return board;
+  const fs::path parent = adapter.parent_path();
+  const fs::path driver = fs::canonical(parent / "driver", error);
+  if (!error) board.driver = driver.filename().string();
+  // The USB device is the first directory up the path that has USB IDs.
+  for (fs::path dir = parent; !dir.empty() && dir != dir.root_path(); dir = dir.parent_path()) {
+    if (fs::exists(dir / "idVendor", error)) {
+      board.product = ReadAttribute(dir / "product");
+      const std::string vendor = ReadAttribute(dir / "idVendor");
+      const std::string product = ReadAttribute(dir / "idProduct");
+      if (!vendor.empty() && !product.empty()) board.usb_id = vendor + ":" + product;
+      break;
+    }
+  }
+  return board;
+}
+
+BusBoard BoardOfNode(const std::string& node, const std::string& sysfs_root) {
+  auto number = NodeBusNumber(node);
+  return number ? BoardOfBus(sysfs_root, *number) : BusBoard();
+}
+
+std::string DescribeBoard(const BusBoard& board) {
+  std::string text = board.product;
+  auto add = [&text](const std::string& part) { text += (text.empty() ? "" : ", ") + part; };
+  if (!board.usb_id.empty()) add("USB " + board.usb_id);
+  if (!board.driver.empty()) add("driver " + board.driver);
+  return text;
+}
+
 std::string HintLine(const std::string& problem) { return ProgramName() + ": " + problem; }
 
 std::string NoAdapterHint(const std::string& sysfs_root) {
@@ -129,7 +178,8 @@ std::string NoAdapterHint(const std::string& sysfs_root) {
 }
 
 std::string OpenHint(const std::string& node, int error, const std::string& sysfs_root) {
-  std::string line = "cannot open " + node + ": " + std::strerror(error) + "; ";
+  std::string line =
+      "cannot open " + NodeWithBoard(node, sysfs_root) + ": " + std::strerror(error) + "; ";
   if (error == EACCES || error == EPERM) {
     line += "add yourself to the i2c group (sudo usermod -aG i2c $USER, then log in again), or ";
   } else if (error == ENOENT && !SysfsPresent(sysfs_root)) {

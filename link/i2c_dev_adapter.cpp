@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -58,6 +60,42 @@ AdapterStatus StatusOfErrno(int error) {
     if (row.error == error) return row.status;
   }
   return kStatusNoConnection;
+}
+
+// Bus drivers that tell a camera that does not acknowledge by an errno of their own (the name is
+// the driver's in sysfs). For a transfer on such a bus, the row's errno means a NACK (14), whose
+// advice (is the camera connected and on?) is what the user needs.
+struct DriverNack {
+  std::string_view driver;
+  int error;
+  bool writes;  // the request and the data byte
+  bool reads;   // the receive
+};
+constexpr DriverNack kDriverNacks[] = {
+    // hid-cp2112: the chip's "address not acknowledged" and "bus not free" both end in ETIMEDOUT,
+    // so a NACK and a camera holding the clock cannot be told apart; for both the camera is the
+    // one to look at.
+    {.driver = "cp2112", .error = ETIMEDOUT, .writes = true, .reads = true},
+    // hid-ft260: a write nobody acknowledges ends in EIO (the chip's error bit); a read of an
+    // address nobody answers gets no data and ends in ETIMEDOUT.
+    {.driver = "ft260", .error = EIO, .writes = true, .reads = false},
+    {.driver = "ft260", .error = ETIMEDOUT, .writes = false, .reads = true},
+};
+
+AdapterStatus StatusOfTransferErrno(int error, std::string_view driver, bool read) {
+  for (const DriverNack& row : kDriverNacks) {
+    if (row.driver == driver && row.error == error && (read ? row.reads : row.writes)) {
+      return kStatusNack;
+    }
+  }
+  return StatusOfErrno(error);
+}
+
+// "errno ETIMEDOUT from cp2112"
+std::string ErrnoDetail(int error, const std::string& driver) {
+  const char* name = strerrorname_np(error);
+  std::string text = "errno " + (name != nullptr ? std::string(name) : std::to_string(error));
+  return driver.empty() ? text : text + " from " + driver;
 }
 
 bool IsI2cDevNode(const struct stat& info) {
@@ -166,6 +204,7 @@ class I2cDevAdapter : public Adapter {
 
   std::string Describe() const override { return description_; }
   std::string Advice() const override { return advice_; }
+  std::string FailureDetail() const override { return detail_; }
 
  private:
   struct Transaction {
@@ -232,6 +271,8 @@ class I2cDevAdapter : public Adapter {
       return StatusOfErrno(-result);
     }
     if (!IsI2cDevNode(info)) return Refuse("is not an i2c-dev bus node");
+    // Which driver made the bus tells how it reports a camera that does not answer.
+    board_ = BoardOfNode(node_, sysfs_root_);
     unsigned long functions = 0;
     if (system_.Ioctl(fd, I2C_FUNCS, &functions) < 0) {
       return Refuse("does not answer as an i2c-dev bus");
@@ -256,6 +297,7 @@ class I2cDevAdapter : public Adapter {
   enum class Step { kRequest, kData, kReceive };
 
   AdapterStatus Transfer(AdapterHandle handle, std::uint8_t* bytes, int length, Step step) {
+    detail_.clear();
     Transaction* transaction = Find(handle);
     if (transaction == nullptr) return StatusOfErrno(EBADF);
     if (transaction->open_status != 0) return transaction->open_status;
@@ -264,15 +306,19 @@ class I2cDevAdapter : public Adapter {
       return StatusOfErrno(EINVAL);
     }
     const auto address = static_cast<__u16>(transaction->address >> 1);
-    if (verdict_ == Verdict::kSmbusBus) {
-      return SmbusTransfer(transaction->fd, address, bytes, length, step);
-    }
-    return I2cTransfer(transaction->fd, address, bytes, length, step == Step::kReceive);
+    const int error =
+        verdict_ == Verdict::kSmbusBus
+            ? SmbusTransfer(transaction->fd, address, bytes, length, step)
+            : I2cTransfer(transaction->fd, address, bytes, length, step == Step::kReceive);
+    if (error == 0) return 0;
+    detail_ = ErrnoDetail(error, board_.driver);
+    return StatusOfTransferErrno(error, board_.driver, step == Step::kReceive);
   }
 
   // Each data call is its own single-message transfer: two messages in one I2C_RDWR would be
   // joined by a repeated START, without the pause the camera needs between the steps.
-  AdapterStatus I2cTransfer(int fd, __u16 address, std::uint8_t* bytes, int length, bool read) {
+  // Returns 0 or the errno of the failed transfer.
+  int I2cTransfer(int fd, __u16 address, std::uint8_t* bytes, int length, bool read) {
     struct i2c_msg message {};
     message.addr = address;
     message.flags = read ? I2C_M_RD : 0;
@@ -282,35 +328,36 @@ class I2cDevAdapter : public Adapter {
     request.msgs = &message;
     request.nmsgs = 1;
     int result = system_.Ioctl(fd, I2C_RDWR, &request);
-    if (result < 0) return StatusOfErrno(-result);
-    if (result != 1) return StatusOfErrno(EIO);
+    if (result < 0) return -result;
+    if (result != 1) return EIO;
     return 0;
   }
 
   // The same bytes on the wire as SMBus transfers: the request {BB, CC} is a write-byte-data
   // (command BB, data CC), the data byte a send-byte, the read a receive-byte. Nothing else of
   // the protocol has an SMBus twin.
-  AdapterStatus SmbusTransfer(int fd, __u16 address, std::uint8_t* bytes, int length, Step step) {
+  // Returns 0 or the errno of the failed transfer.
+  int SmbusTransfer(int fd, __u16 address, std::uint8_t* bytes, int length, Step step) {
     union i2c_smbus_data data {};
     struct i2c_smbus_ioctl_data request {};
     request.data = &data;
     switch (step) {
       case Step::kRequest:
-        if (length != 2) return StatusOfErrno(EINVAL);
+        if (length != 2) return EINVAL;
         request.read_write = I2C_SMBUS_WRITE;
         request.command = bytes[0];
         request.size = I2C_SMBUS_BYTE_DATA;
         data.byte = bytes[1];
         break;
       case Step::kData:
-        if (length != 1) return StatusOfErrno(EINVAL);
+        if (length != 1) return EINVAL;
         request.read_write = I2C_SMBUS_WRITE;
         request.command = bytes[0];
         request.size = I2C_SMBUS_BYTE;
         request.data = nullptr;
         break;
       case Step::kReceive:
-        if (length != 1) return StatusOfErrno(EINVAL);
+        if (length != 1) return EINVAL;
         request.read_write = I2C_SMBUS_READ;
         request.size = I2C_SMBUS_BYTE;
         break;
@@ -320,10 +367,10 @@ class I2cDevAdapter : public Adapter {
     if (int result = system_.Ioctl(fd, I2C_SLAVE,
                                    reinterpret_cast<void*>(static_cast<std::uintptr_t>(address)));
         result < 0) {
-      return StatusOfErrno(-result);
+      return -result;
     }
     if (int result = system_.Ioctl(fd, I2C_SMBUS, &request); result < 0) {
-      return StatusOfErrno(-result);
+      return -result;
     }
     if (step == Step::kReceive) bytes[0] = data.byte;
     return 0;
@@ -349,6 +396,8 @@ class I2cDevAdapter : public Adapter {
   std::string node_;  // the bus node every transaction opens; empty while none is found
   std::string description_;
   Verdict verdict_ = Verdict::kUnchecked;
+  BusBoard board_;      // the board behind the bus, as sysfs told it at the check
+  std::string detail_;  // the kernel's errno of the last failed data call
   bool hinted_ = false;
   std::string advice_;  // the problem of the last failed open, for the message boxes
   std::vector<Transaction> transactions_;

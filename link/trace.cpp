@@ -48,6 +48,7 @@ class TracingAdapter : public ForwardingAdapter {
                  .direction = direction,
                  .bytes = Bytes(buffer, length),
                  .status = status});
+    Detail(status);
     return status;
   }
   AdapterStatus Send(AdapterHandle handle, const std::uint8_t* buffer, int flags,
@@ -57,6 +58,7 @@ class TracingAdapter : public ForwardingAdapter {
                  .address = address_,
                  .bytes = Bytes(buffer, length),
                  .status = status});
+    Detail(status);
     return status;
   }
   AdapterStatus Receive(AdapterHandle handle, std::uint8_t* buffer, int flags,
@@ -66,6 +68,7 @@ class TracingAdapter : public ForwardingAdapter {
                  .address = address_,
                  .bytes = Bytes(buffer, length),
                  .status = status});
+    Detail(status);
     return status;
   }
   void IICClose(AdapterHandle handle) override {
@@ -80,6 +83,12 @@ class TracingAdapter : public ForwardingAdapter {
   }
 
  private:
+  // After a failed data call, what the kernel said, on a line of its own: "errno NAME from DRIVER".
+  void Detail(AdapterStatus status) {
+    if (status == 0) return;
+    if (const std::string detail = inner().FailureDetail(); !detail.empty()) trace_->Line(detail);
+  }
+
   std::shared_ptr<BusTrace> trace_;
   // Transactions never overlap, so the address of the open handle is the last one opened.
   std::uint8_t address_ = 0;

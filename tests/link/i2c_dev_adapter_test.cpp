@@ -3,6 +3,7 @@
 #include "link/i2c_dev_adapter.h"
 
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <linux/i2c-dev.h>
 #include <linux/i2c.h>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "link/camera_link.h"
+#include "link/i2c_bus_discovery.h"
 #include "link/register_map.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/temp_dir.h"
@@ -598,6 +600,162 @@ INSTANTIATE_TEST_SUITE_P(Errors, ErrnoTest, ::testing::ValuesIn(kErrnoCases),
                          [](const ::testing::TestParamInfo<ErrnoCase>& info) {
                            return info.param.name;
                          });
+
+// --- The errno of each bus driver ---
+
+// The board behind a bus in the fake sysfs: the driver bound to the adapter's parent device and
+// the USB device above it with its IDs and product string.
+struct SysfsBoard {
+  std::string driver;
+  std::string usb_device;  // under devices/, an ancestor of the bus's parent
+  std::string vendor;
+  std::string product_id;
+  std::string product;
+};
+
+void AddBoard(const fs::path& root, const SysfsBus& bus, const SysfsBoard& board) {
+  AddBus(root, bus);
+  const fs::path parent = root / "devices" / bus.parent;
+  if (!board.driver.empty()) {
+    const fs::path driver = root / "bus" / "hid" / "drivers" / board.driver;
+    fs::create_directories(driver);
+    fs::create_directory_symlink(fs::relative(driver, parent), parent / "driver");
+  }
+  const fs::path usb = root / "devices" / board.usb_device;
+  WriteFile(usb / "idVendor", board.vendor + "\n");
+  WriteFile(usb / "idProduct", board.product_id + "\n");
+  if (!board.product.empty()) WriteFile(usb / "product", board.product + "\n");
+}
+
+constexpr char kUsbDevice2[] = "pci0000:00/0000:00:14.0/usb1/1-2";
+const SysfsBoard kCp2112{.driver = "cp2112",
+                         .usb_device = kUsbDevice2,
+                         .vendor = "10c4",
+                         .product_id = "ea90",
+                         .product = "CP2112 HID USB-to-SMBus Bridge"};
+
+struct DriverErrnoCase {
+  const char* name;
+  const char* driver;
+  int error;
+  AdapterStatus write_status;    // of the request and the data byte
+  AdapterStatus receive_status;  // of the receive
+};
+void PrintTo(const DriverErrnoCase& c, std::ostream* os) { *os << c.name; }
+
+class DriverErrnoTest : public I2cDevAdapterTest,
+                        public ::testing::WithParamInterface<DriverErrnoCase> {};
+
+// The driver that made the bus decides what its errno means: each one's way of saying that the
+// camera did not answer becomes the NACK status, and the trace's detail keeps the errno itself.
+TEST_P(DriverErrnoTest, EachDriversNackIsStatus14AndTheErrnoIsKept) {
+  const DriverErrnoCase& c = GetParam();
+  SysfsBoard board = kCp2112;
+  board.driver = c.driver;
+  AddBoard(sysfs_.path(), {3, kUsbPort2, "USB bridge"}, board);
+  fake_.nodes[kBus] = FakeNode();
+  fake_.transfer_error = c.error;
+  auto adapter = Explicit();
+
+  const std::string driver = c.driver;
+  const std::string detail =
+      "errno " + std::string(strerrorname_np(c.error)) + (driver.empty() ? "" : " from " + driver);
+  for (Call call : {Call::kRequestWrite, Call::kRequestRead, Call::kSend}) {
+    EXPECT_EQ(RunTransaction(*adapter, call, 0x70).status, c.write_status)
+        << static_cast<int>(call);
+    EXPECT_EQ(adapter->FailureDetail(), detail);
+  }
+  EXPECT_EQ(RunTransaction(*adapter, Call::kReceive, 0x71).status, c.receive_status);
+  EXPECT_EQ(adapter->FailureDetail(), detail);
+  fake_.transfer_error = 0;
+  EXPECT_EQ(RunTransaction(*adapter, Call::kReceive, 0x71).status, 0);
+  EXPECT_EQ(adapter->FailureDetail(), "") << "a call that worked has nothing to explain";
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, DriverErrnoTest,
+                         ::testing::Values(DriverErrnoCase{.name = "Cp2112TimeoutIsItsNack",
+                                                           .driver = "cp2112",
+                                                           .error = ETIMEDOUT,
+                                                           .write_status = kStatusNack,
+                                                           .receive_status = kStatusNack},
+                                           DriverErrnoCase{.name = "Cp2112IoStaysNoConnection",
+                                                           .driver = "cp2112",
+                                                           .error = EIO,
+                                                           .write_status = kStatusNoConnection,
+                                                           .receive_status = kStatusNoConnection},
+                                           DriverErrnoCase{.name = "Cp2112EagainStaysArbitration",
+                                                           .driver = "cp2112",
+                                                           .error = EAGAIN,
+                                                           .write_status = kStatusArbitration,
+                                                           .receive_status = kStatusArbitration},
+                                           DriverErrnoCase{.name = "Ft260IoOfAWriteIsItsNack",
+                                                           .driver = "ft260",
+                                                           .error = EIO,
+                                                           .write_status = kStatusNack,
+                                                           .receive_status = kStatusNoConnection},
+                                           DriverErrnoCase{.name = "Ft260TimeoutOfAReadIsItsNack",
+                                                           .driver = "ft260",
+                                                           .error = ETIMEDOUT,
+                                                           .write_status = kStatusTimeout,
+                                                           .receive_status = kStatusNack},
+                                           DriverErrnoCase{.name = "Mcp2221NxioIsTheCommonNack",
+                                                           .driver = "mcp2221",
+                                                           .error = ENXIO,
+                                                           .write_status = kStatusNack,
+                                                           .receive_status = kStatusNack},
+                                           DriverErrnoCase{.name = "Mcp2221TimeoutIsATimeout",
+                                                           .driver = "mcp2221",
+                                                           .error = ETIMEDOUT,
+                                                           .write_status = kStatusTimeout,
+                                                           .receive_status = kStatusTimeout},
+                                           DriverErrnoCase{.name = "TinyUsbTimeoutIsATimeout",
+                                                           .driver = "i2c-tiny-usb",
+                                                           .error = ETIMEDOUT,
+                                                           .write_status = kStatusTimeout,
+                                                           .receive_status = kStatusTimeout},
+                                           DriverErrnoCase{.name = "UnknownDriverTimeoutIsATimeout",
+                                                           .driver = "",
+                                                           .error = ETIMEDOUT,
+                                                           .write_status = kStatusTimeout,
+                                                           .receive_status = kStatusTimeout}),
+                         [](const ::testing::TestParamInfo<DriverErrnoCase>& info) {
+                           return info.param.name;
+                         });
+
+TEST(BusBoardTest, SysfsNamesTheDriverTheProductAndTheUsbIds) {
+  TempDir root;
+  AddBoard(root.path(), {3, kUsbPort2, "CP2112 SMBus Bridge on hidraw0"}, kCp2112);
+  AddBus(root.path(), {0, kPciSmbus, "SMBus I801 adapter at efa0"});
+  const std::string sysfs = (root.path() / "class" / "i2c-dev").string();
+
+  const BusBoard board = BoardOfBus(sysfs, 3);
+  EXPECT_EQ(board, (BusBoard{.driver = "cp2112",
+                             .product = "CP2112 HID USB-to-SMBus Bridge",
+                             .usb_id = "10c4:ea90"}));
+  EXPECT_EQ(DescribeBoard(board), "CP2112 HID USB-to-SMBus Bridge, USB 10c4:ea90, driver cp2112");
+  EXPECT_EQ(BoardOfNode("/dev/i2c-3", sysfs), board);
+  // A bus off USB without a driver link, and a bus that is not there, tell nothing.
+  EXPECT_EQ(BoardOfBus(sysfs, 0), BusBoard{});
+  EXPECT_EQ(DescribeBoard(BoardOfBus(sysfs, 7)), "");
+}
+
+// A user with two boards reads which one could not be opened.
+TEST(BusBoardTest, TheOpenHintNamesTheBoard) {
+  TempDir root;
+  AddBoard(root.path(), {3, kUsbPort2, "CP2112 SMBus Bridge on hidraw0"}, kCp2112);
+  FakeI2cSystem fake;
+  FakeNode node;
+  node.open_error = EACCES;
+  fake.nodes[kBus] = node;
+  auto adapter =
+      MakeI2cDevAdapter(kBus, fake, (root.path() / "class" / "i2c-dev").string(), "/dev");
+
+  EXPECT_EQ(RunTransaction(*adapter, Call::kRequestWrite, 0x70).status, kStatusInitError);
+  ASSERT_EQ(fake.hints.size(), 1u);
+  EXPECT_THAT(fake.hints[0],
+              ::testing::HasSubstr("cannot open /dev/i2c-3 (CP2112 HID USB-to-SMBus Bridge, USB "
+                                   "10c4:ea90, driver cp2112): Permission denied; add yourself"));
+}
 
 // --- Nodes that are no I2C bus ---
 

@@ -176,6 +176,50 @@ TEST_F(TraceFileTest, OnlyALockNotHadIsTraced) {
                           "setaddress 70", "send 70 29 -> 0", "close", "pause 100"));
 }
 
+// A board whose driver said why the receive failed: the trace keeps the kernel's word on a line
+// after the call, while the status is what the camera link acts on.
+class ExplainingBoard : public ForwardingAdapter {
+ public:
+  using ForwardingAdapter::ForwardingAdapter;
+  AdapterStatus Receive(AdapterHandle handle, std::uint8_t* buffer, int flags,
+                        int length) override {
+    const AdapterStatus status = inner().Receive(handle, buffer, flags, length);
+    detail_ = status == 0 ? "" : "errno ETIMEDOUT from cp2112";
+    return status;
+  }
+  std::string FailureDetail() const override { return detail_; }
+
+ private:
+  std::string detail_;
+};
+
+TEST_F(TraceFileTest, TheKernelsWordForAFailedCallFollowsItsLine) {
+  std::shared_ptr<BusTrace> trace = OpenTraceFromEnvironment();
+  ASSERT_NE(trace, nullptr);
+  std::unique_ptr<Adapter> adapter =
+      TraceAdapter(std::make_unique<ExplainingBoard>(
+                       std::make_unique<SimulatedCamera>(WithFaults("receive:02=14"))),
+                   trace);
+  EventLog paused;
+  EventLog boxes;
+  RecordingSink shown(boxes);
+  std::unique_ptr<MessageSink> sink = TraceMessages(shown, trace);
+  RegisterCache cache;
+  cache.slots[CameraBusAddress] = 0x70;
+  CameraLink link(*adapter, cache, TracePause(RecordingPause(paused), trace), *sink);
+
+  std::uint8_t out = 0;
+  EXPECT_EQ(link.ReadCameraRegister(kTargetByte, 0x03, out), 0);
+  EXPECT_EQ(link.ReadCameraRegister(kTargetByte, 0x02, out), 1);
+  EXPECT_THAT(
+      Lines(),
+      ElementsAre("init 70", "setaddress 70", "sendsub 70 1 30 03 -> 0", "close", "pause 50",
+                  "init 71", "receive 71 -> 0 00", "close", "pause 1", "init 70", "setaddress 70",
+                  "sendsub 70 1 30 02 -> 0", "close", "pause 50", "init 71", "receive 71 -> 14 00",
+                  "errno ETIMEDOUT from cp2112", "close", "message error: USB_I2C_NACK",
+                  "message Is board connected to camera (on?)", "pause 1"));
+}
+
 // The records behind the lines: what tests read instead of the text.
 TEST(TraceRecordTest, EveryAdapterCallLineComesWithItsRecord) {
   std::vector<TraceEvent> events;

@@ -21,9 +21,13 @@ mkdir -p "$work"
 work=$(cd "$work" && pwd)
 
 # The modules the checks need, each with its load arguments; their dependencies are added.
-wanted=(dummy_hcd gadgetfs i2c-dev "i2c-stub chip_addr=0x38" i2c-tiny-usb)
+# The boards' drivers are loaded before any board is plugged in, so that hid-generic never takes a
+# board first.
+wanted=(dummy_hcd gadgetfs i2c-dev "i2c-stub chip_addr=0x38" i2c-tiny-usb usbhid hid-cp2112)
+# The emulated boards the machine runs its checks on, in turn (board_gadget's names).
+boards=${BRELIN_LINUX_STACK_BOARDS:-tiny-usb,cp2112}
 
-for tool in qemu-system-x86_64 busybox cpio gzip dpkg-deb apt-get apt-cache; do
+for tool in qemu-system-x86_64 busybox cpio gzip xz dpkg-deb apt-get apt-cache; do
   if ! command -v "$tool" > /dev/null; then
     echo "linux_stack: $tool is missing: run scripts/setup.sh" >&2
     exit 1
@@ -78,25 +82,37 @@ printf 'root:x:0:\ncamuser:x:1000:\ni2c:x:990:\n' > "$root/etc/group"
 
 module_file() {
   local found
-  found=$(find "$modules" -name "$1.ko" -o -name "$1.ko.xz" | head -n 1)
+  # A module's name may be spelt with - or _ where its file has the other.
+  local dashed=${1//_/-} underscored=${1//-/_}
+  found=$(find "$modules" \( -name "$dashed.ko" -o -name "$dashed.ko.xz" -o -name "$underscored.ko" \
+    -o -name "$underscored.ko.xz" \) | head -n 1)
   if [ -z "$found" ]; then
     echo "linux_stack: the kernel package has no module $1" >&2
     exit 1
   fi
   echo "$found"
 }
+# The module as busybox's insmod takes it: uncompressed (Debian's newer kernels ship .ko.xz).
+module_copy() {
+  local file
+  file=$(module_file "$1")
+  case "$file" in
+    *.xz) xz -dc "$file" > "$2" ;;
+    *) cp "$file" "$2" ;;
+  esac
+}
 # A module's own record of what it needs, from its .modinfo section.
 module_depends() {
-  tr '\0' '\n' < "$(module_file "$1")" | sed -n 's/^depends=//p' | head -n 1 | tr ',' ' '
+  tr '\0' '\n' < "$1" | sed -n 's/^depends=//p' | head -n 1 | tr ',' ' '
 }
 declare -A loaded=()
 load_order=()
 add_module() {
-  local name=$1 arguments=$2 dependency
+  local name=$1 arguments=$2 dependency copy=$root/modules/$1.ko
   [ -n "${loaded[$name]:-}" ] && return
-  for dependency in $(module_depends "$name"); do add_module "$dependency" ""; done
   loaded[$name]=1
-  cp "$(module_file "$name")" "$root/modules/$name.ko"
+  module_copy "$name" "$copy"
+  for dependency in $(module_depends "$copy"); do add_module "$dependency" ""; done
   load_order+=("$name $arguments")
 }
 for entry in "${wanted[@]}"; do
@@ -106,7 +122,7 @@ done
 printf '%s\n' "${load_order[@]}" > "$root/modules/load.list"
 (cd "$root" && find . | LC_ALL=C sort | cpio -o -H newc --quiet) | gzip -1 > "$work/initramfs.gz"
 
-append="console=ttyS0 panic=-1 quiet loglevel=3"
+append="console=ttyS0 panic=-1 quiet loglevel=3 linux_stack.boards=$boards"
 # BRELIN_LINUX_STACK_VERBOSE=1: the console also shows every file the checks left.
 [ "${BRELIN_LINUX_STACK_VERBOSE:-0}" = 1 ] && append+=" linux_stack.verbose"
 
@@ -117,7 +133,7 @@ console=$work/console.log
 rm -f "$console"
 started=$(date +%s)
 status=0
-timeout 280 qemu-system-x86_64 -accel tcg -m 512 -smp 1 -nodefaults -no-reboot -display none \
+timeout 900 qemu-system-x86_64 -accel tcg -m 512 -smp 1 -nodefaults -no-reboot -display none \
   -serial "file:$console" -kernel "$vmlinuz" -initrd "$work/initramfs.gz" \
   -append "$append" < /dev/null || status=$?
 echo "linux_stack: the machine ran $(($(date +%s) - started)) s"

@@ -25,28 +25,34 @@ camera=42
 
 say() { echo "linux_stack: $*"; }
 failures=0
-pass() { echo "CHECK $1 PASS"; }
+# Checks of a board are named BOARD/CHECK.
+pass() { echo "CHECK ${board:+$board/}$1 PASS"; }
 fail() {
-  echo "CHECK $1 FAIL: $2"
+  echo "CHECK ${board:+$board/}$1 FAIL: $2"
   failures=$((failures + 1))
 }
-skip() { echo "CHECK $1 SKIP: $2"; }
+skip() { echo "CHECK ${board:+$board/}$1 SKIP: $2"; }
 show() {
   echo "---- $1"
   cat "$1"
   echo "----"
 }
 
-# Polls a shell condition for up to 30 s: the machine's clock is the host's, and a busy host can
-# leave the machine without a CPU for seconds while the board enumerates.
+# Polls a shell condition for up to 30 s (or the seconds given): the machine's clock is the
+# host's, and a busy host can leave the machine without a CPU for seconds while the board
+# enumerates.
 wait_until() {
   tries=0
+  limit=$((${2:-30} * 50))
   while ! eval "$1"; do
     tries=$((tries + 1))
-    [ "$tries" -gt 1500 ] && return 1
+    [ "$tries" -gt "$limit" ] && return 1
     usleep 20000
   done
 }
+# Hundredths of a second since boot, and such a number as seconds.
+now() { cut -d ' ' -f 1 /proc/uptime | tr -d .; }
+seconds() { printf '%d.%02d' $(($1 / 100)) $(($1 % 100)); }
 
 # The i2c-dev bus whose device sits on USB (the board), by what sysfs says.
 usb_bus() {
@@ -58,7 +64,14 @@ usb_bus() {
   done
   return 1
 }
-board_ready() { bus=$(usb_bus) && [ -c "/dev/$bus" ]; }
+# The kernel driver that made the bus: the one bound to the adapter's parent device (the USB
+# interface for i2c-tiny-usb, the HID device for the HID boards).
+bus_driver() { basename "$(readlink -f "/sys/class/i2c-dev/$1/device/../driver")"; }
+# Ready once the node is there and the board's driver has finished its probe (the driver link
+# appears when the probe returned).
+board_ready() {
+  bus=$(usb_bus) && [ -c "/dev/$bus" ] && [ "$(bus_driver "$bus")" = "$board_driver" ]
+}
 
 # What the camera must have received for a bus trace: one wire line per request, data byte and
 # receive that reached the bus (status 0 acknowledged, 14 not), 7-bit addresses as on the wire.
@@ -101,9 +114,11 @@ run_both_with() {
 # the bytes of the trace.
 same_on_both() {
   name=$1
-  if ! cmp -s "/tmp/$name.sim.trace" "/tmp/$name.usb.trace"; then
+  # The kernel's errno after a failed call is the board's alone.
+  grep -v '^errno ' "/tmp/$name.usb.trace" > "/tmp/$name.usb.calls"
+  if ! cmp -s "/tmp/$name.sim.trace" "/tmp/$name.usb.calls"; then
     fail "$name" "the traces on the board and on sim differ"
-    diff "/tmp/$name.sim.trace" "/tmp/$name.usb.trace" | head -n 40
+    diff "/tmp/$name.sim.trace" "/tmp/$name.usb.calls" | head -n 40
     return 1
   fi
   if ! cmp -s "/tmp/$name.sim.out" "/tmp/$name.usb.out" ||
@@ -165,35 +180,69 @@ check_nack() {
   run_both nack address:70 read:0 readall
   same_on_both nack || return
   if ! grep -q '^sendsub 70 1 30 01 -> 14$' /tmp/nack.usb.trace ||
+    ! grep -q "^errno $nack_errno from $board_driver\$" /tmp/nack.usb.trace ||
     ! grep -q '^message error: USB_I2C_NACK$' /tmp/nack.usb.out ||
     ! grep -q '^message Is board connected to camera (on?)$' /tmp/nack.usb.out ||
     ! grep -q '^message Camera settings not correctly read, default values displayed$' \
       /tmp/nack.usb.out ||
     [ "$(cat /tmp/nack.usb.rc)" != 1 ]; then
-    fail nack "no NACK status and its messages"
+    fail nack "no NACK status, its messages and the driver's $nack_errno in the trace"
     show /tmp/nack.usb.out
     return
   fi
   pass nack
 }
 
-# A failure the board cannot report as a NACK: it stalls the status request, the driver gives
-# EIO, and the link reports no correct connection to the board (on sim the same read times out).
+# The message boxes of a status, as the driver prints them.
+messages_of() {
+  case "$1" in
+    1) printf '%s\n' 'message  error: no (correct)connection PC to USB-I2C board' \
+      'message  Check if board is connected to PC and/or verify driver' ;;
+    4) printf '%s\n' 'message TIMEOUT, no response; break' ;;
+    14) printf '%s\n' 'message error: USB_I2C_NACK' 'message Is board connected to camera (on?)' ;;
+  esac
+}
+
+# A bus timeout: the camera holds the clock when register fe is read. What the driver makes of it
+# is the board's fault_status with its messages (on sim the same read times out), and the next
+# read works.
 check_board_fault() {
   rm -f /tmp/fault.*
   env -u BRELIN_I2C_DEVICE BRELIN_I2C_TRACE=/tmp/fault.trace "$driver" "address:$camera" raw:30:fe \
     read:0 > /tmp/fault.out 2>&1
-  if ! grep -q '^receive 43 -> 1 ' /tmp/fault.trace ||
-    ! grep -q '^message  error: no (correct)connection PC to USB-I2C board$' /tmp/fault.out ||
-    ! grep -q '^message  Check if board is connected to PC and/or verify driver$' /tmp/fault.out ||
+  messages_of "$fault_status" > /tmp/fault.expected
+  grep '^message' /tmp/fault.out > /tmp/fault.messages
+  if ! grep -q "^receive 43 -> $fault_status " /tmp/fault.trace ||
+    ! cmp -s /tmp/fault.expected /tmp/fault.messages ||
     ! grep -q '^step read:0 -> 0$' /tmp/fault.out ||
     ! tail -n 3 "$wire" | grep -q '^read 21 -> fail 4$'; then
-    fail board_fault "expected status 1 with its two messages, and a read after it"
+    fail board_fault "expected status $fault_status with its messages, and a read after it"
     show /tmp/fault.out
     show /tmp/fault.trace
+    tail -n 5 "$wire"
     return
   fi
   pass board_fault
+}
+
+# A full read of the camera on the board and on sim: the difference per register is what the
+# board and its driver add (the protocol's pauses are the same on both).
+check_read_time() {
+  start=$(now)
+  env -u BRELIN_I2C_DEVICE "$driver" "address:$camera" readall > /tmp/read_time.usb.out 2>&1
+  usb=$(($(now) - start))
+  start=$(now)
+  BRELIN_I2C_DEVICE=sim "$driver" "address:$camera" readall > /tmp/read_time.sim.out 2>&1
+  sim=$(($(now) - start))
+  registers=$(env -u BRELIN_I2C_DEVICE BRELIN_I2C_TRACE=/tmp/read_time.trace "$driver" \
+    "address:$camera" readall > /dev/null 2>&1; grep -c '^receive' /tmp/read_time.trace)
+  if ! grep -q '^step readall -> 0$' /tmp/read_time.usb.out || [ "$registers" -lt 1 ]; then
+    fail read_time "the full read failed"
+    show /tmp/read_time.usb.out
+    return
+  fi
+  say "$board: full read of $registers registers $(seconds "$usb") s, on sim $(seconds "$sim") s: $(((usb - sim) * 10 / registers)) ms more per register"
+  pass read_time
 }
 
 # The board is unplugged between two reads of one run and plugged in again before a third; a
@@ -481,39 +530,86 @@ check_smbus_stub() {
   pass smbus_stub
 }
 
+# What each board's driver makes of the camera's faults (see the README's board table):
+#   board_driver    the kernel driver that binds to the board (its name in sysfs)
+#   fault_status    the status of a receive the camera answers by holding the clock (a bus
+#                   timeout), and the trace's errno
+#   nack_errno      what the driver says of an address nobody acknowledges (the link makes it 14)
+#   ready_seconds   how long its driver may take to probe
+board_expectations() {
+  ready_seconds=60
+  case "$1" in
+    tiny-usb)
+      board_driver=i2c-tiny-usb
+      nack_errno=ENXIO
+      # The board stalls the status request: EIO, no correct connection.
+      fault_status=1
+      ;;
+    cp2112)
+      board_driver=cp2112
+      nack_errno=ETIMEDOUT
+      # The chip's "bus not free" error gives ETIMEDOUT, as a NACK does: the link cannot tell
+      # them apart on this board, and the advice for a NACK fits both.
+      fault_status=14
+      ;;
+    *)
+      fail board "no expectations for a board named $1"
+      return 1
+      ;;
+  esac
+}
+
 say "kernel $(uname -r)"
 while read -r module arguments; do
   insmod "/modules/$module.ko" $arguments || fail modules "insmod $module failed"
 done < /modules/load.list
 mkdir -p /dev/gadget
 mount -t gadgetfs gadgetfs /dev/gadget || fail gadgetfs "cannot mount gadgetfs"
-: > "$wire"
-/bin/board_gadget tiny-usb /dev/gadget/dummy_udc "$wire" &
-gadget=$!
-if wait_until board_ready; then
-  say "board on $(usb_bus): $(cat "/sys/class/i2c-dev/$(usb_bus)/name"), $(readlink -f "/sys/class/i2c-dev/$(usb_bus)/device")"
-  check_discovery
-  check_trace_equal
-  check_nack
-  check_board_fault
-  check_unplug
-  check_permissions
-  check_ctl
-  check_bus_lock
-  check_smbus_stub
-else
-  fail board "the emulated board never became an I2C bus"
-  ls -l /sys/class/i2c-dev/ /dev/gadget/ 2>&1
-  dmesg | tail -n 40
-fi
-kill -TERM "$gadget" 2> /dev/null
-# A message dropped on its way to the board makes any check's bytes wrong: say why, once.
-if grep -q '^lost' "$wire"; then
-  fail board "gadgetfs dropped a message before the board read it ($(grep -c '^lost' "$wire") times)"
-fi
+# linux_stack.boards=a,b on the kernel's command line: the boards, in turn (gadgetfs serves one
+# device at a time).
+boards=$(tr ' ' '\n' < /proc/cmdline | sed -n 's/^linux_stack.boards=//p' | tr ',' ' ')
+[ -n "$boards" ] || boards=tiny-usb
+for board in $boards; do
+  board_expectations "$board" || continue
+  began=$(now)
+  : > "$wire"
+  /bin/board_gadget "$board" /dev/gadget/dummy_udc "$wire" 2> "/tmp/gadget.err" &
+  gadget=$!
+  if wait_until board_ready "$ready_seconds"; then
+    say "$board on $(usb_bus): $(cat "/sys/class/i2c-dev/$(usb_bus)/name"), driver $(bus_driver "$(usb_bus)"), ready after $((($(now) - began) / 100)) s"
+    check_discovery
+    check_trace_equal
+    check_nack
+    check_board_fault
+    check_unplug
+    check_permissions
+    check_ctl
+    check_bus_lock
+    check_read_time
+  else
+    fail board "the emulated board never became an I2C bus of $board_driver"
+    ls -l /sys/class/i2c-dev/ /dev/gadget/ 2>&1
+    show /tmp/gadget.err
+    dmesg | tail -n 40
+  fi
+  kill -TERM "$gadget" 2> /dev/null
+  wait "$gadget"
+  wait_until '! usb_bus > /dev/null' || fail board "the board's bus stayed after the board was gone"
+  # A message dropped on its way to the board makes any check's bytes wrong: say why, once.
+  if grep -q '^lost' "$wire"; then
+    fail board "gadgetfs dropped a message before the board read it ($(grep -c '^lost' "$wire") times)"
+  fi
+  say "$board took $((($(now) - began) / 100)) s"
+  # Each board's files in a directory of their own, for a developer.
+  mkdir -p "/tmp/runs/$board"
+  for file in /tmp/*; do [ -f "$file" ] && mv "$file" "/tmp/runs/$board/"; done
+  : > "$wire"
+done
+board=""
+check_smbus_stub
 # linux_stack.verbose on the kernel's command line: every file the checks left, for a developer.
 if grep -q 'linux_stack.verbose' /proc/cmdline; then
-  for file in /tmp/*; do [ -f "$file" ] && show "$file"; done
+  for file in /tmp/* /tmp/runs/*/*; do [ -f "$file" ] && show "$file"; done
 fi
 echo "LINUX_STACK DONE failures=$failures"
 sync

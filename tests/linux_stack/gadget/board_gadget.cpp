@@ -35,6 +35,7 @@ struct BoardKind {
 };
 constexpr BoardKind kBoards[] = {
     {"tiny-usb", MakeTinyUsbBoard},
+    {"cp2112", MakeCp2112Board},
 };
 
 int Run(const std::string& kind, const char* udc_path, const char* log_path) {

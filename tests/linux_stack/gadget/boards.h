@@ -8,5 +8,6 @@
 namespace brelin::gadget {
 
 std::unique_ptr<Board> MakeTinyUsbBoard(CameraBus& bus);
+std::unique_ptr<Board> MakeCp2112Board(CameraBus& bus);
 
 }  // namespace brelin::gadget
