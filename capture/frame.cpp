@@ -56,6 +56,49 @@ Frame FrameFromRgb24(const std::uint8_t* pixels, int width, int height, int stri
   return frame;
 }
 
+Frame FrameFromYuv422(const std::uint8_t* pixels, int width, int height, int stride, bool uyvy) {
+  Frame frame;
+  if (width <= 0 || height <= 0) return frame;
+  frame.width = width;
+  frame.height = height;
+  frame.rgb.resize(static_cast<std::size_t>(width) * height * 3);
+  frame.luma.resize(static_cast<std::size_t>(width) * height);
+  std::uint8_t* rgb = frame.rgb.data();
+  std::uint8_t* luma = frame.luma.data();
+  const int y0 = uyvy ? 1 : 0;
+  const int u = uyvy ? 0 : 1;
+  const int y1 = uyvy ? 3 : 2;
+  const int v = uyvy ? 2 : 3;
+  const auto clamp = [](int value) {
+    return static_cast<std::uint8_t>(std::clamp((value + 32768) >> 16, 0, 255));
+  };
+  // BT.601 studio YCbCr to full-range R'G'B', in 1/65536: 255/219 on Y, 255/224 scaled chroma.
+  constexpr int kY = 76309;    // 1.164
+  constexpr int kRv = 104597;  // 1.596
+  constexpr int kGu = 25675;   // 0.392
+  constexpr int kGv = 53279;   // 0.813
+  constexpr int kBu = 132201;  // 2.017
+  for (int row = 0; row < height; ++row) {
+    const std::uint8_t* in = pixels + static_cast<std::size_t>(row) * stride;
+    for (int x = 0; x < width; x += 2, in += 4) {
+      const int cb = in[u] - 128;
+      const int cr = in[v] - 128;
+      const int red = kRv * cr;
+      const int green = -kGu * cb - kGv * cr;
+      const int blue = kBu * cb;
+      for (int half = 0; half < 2 && x + half < width; ++half) {
+        const std::uint8_t code = in[half == 0 ? y0 : y1];
+        const int scaled = kY * (code - 16);
+        *luma++ = code;
+        *rgb++ = clamp(scaled + red);
+        *rgb++ = clamp(scaled + green);
+        *rgb++ = clamp(scaled + blue);
+      }
+    }
+  }
+  return frame;
+}
+
 std::int64_t MonotonicNanoseconds() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);

@@ -31,6 +31,12 @@ struct Frame {
 // full range for the screen, and its luma is the BT.601 Y' code of those bytes.
 Frame FrameFromRgb24(const std::uint8_t* pixels, int width, int height, int stride, Range range);
 
+// The frame of packed 4:2:2 YUV (YUYV, or UYVY where `uyvy`) in BT.601 studio range: the Y bytes
+// are the luma codes as they are, and RGB comes from the BT.601 matrix, expanded to full range.
+// (libv4lconvert's own YUYV to RGB24 leaves the range and bends the colours: its 75 % blue bar
+// comes out at 215 instead of 191 once expanded.)
+Frame FrameFromYuv422(const std::uint8_t* pixels, int width, int height, int stride, bool uyvy);
+
 // CLOCK_MONOTONIC in nanoseconds, the clock of V4L2 buffer timestamps.
 std::int64_t MonotonicNanoseconds();
 

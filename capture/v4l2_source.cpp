@@ -73,6 +73,11 @@ const char* FieldText(std::uint32_t field) {
   }
 }
 
+// The packed 4:2:2 formats analog grabbers send, which we turn into RGB ourselves.
+bool IsPackedYuv(std::uint32_t fourcc) {
+  return fourcc == V4L2_PIX_FMT_YUYV || fourcc == V4L2_PIX_FMT_UYVY;
+}
+
 std::string Errno(int error) { return std::strerror(error); }
 
 int NodeNumber(const std::string& name) {
@@ -156,7 +161,10 @@ std::optional<std::string> VideoDeviceFromEnvironment() {
   return std::string(value);
 }
 
-V4l2Source::V4l2Source(std::string path) : path_(std::move(path)) { info_.device = path_; }
+V4l2Source::V4l2Source(std::string path, std::uint32_t native)
+    : path_(std::move(path)), forced_native_(native) {
+  info_.device = path_;
+}
 
 V4l2Source::~V4l2Source() { Close(); }
 
@@ -253,7 +261,17 @@ bool V4l2Source::Negotiate(std::string& error) {
             v4lconvert_get_error_message(convert_) + ")";
     return false;
   }
+  if (forced_native_ != 0) {
+    source_format_ = current;
+    source_format_.fmt.pix.pixelformat = forced_native_;
+    source_format_.fmt.pix.bytesperline = 0;
+    source_format_.fmt.pix.sizeimage = 0;
+  }
   if (!Xioctl(VIDIOC_S_FMT, &source_format_, "VIDIOC_S_FMT", error)) return false;
+  if (forced_native_ != 0 && source_format_.fmt.pix.pixelformat != forced_native_) {
+    error = path_ + ": the device does not send " + FourccText(forced_native_);
+    return false;
+  }
   // The driver may have adjusted the size: the RGB24 follows what it took.
   dest_format_.fmt.pix.width = source_format_.fmt.pix.width;
   dest_format_.fmt.pix.height = source_format_.fmt.pix.height;
@@ -280,7 +298,11 @@ bool V4l2Source::Negotiate(std::string& error) {
   std::ostringstream format;
   format << source_format_.fmt.pix.width << "x" << source_format_.fmt.pix.height << " "
          << native_format_ << FieldText(source_format_.fmt.pix.field);
-  if (source_fourcc_ != V4L2_PIX_FMT_RGB24) format << ", converted to RGB24";
+  if (IsPackedYuv(source_fourcc_)) {
+    format << ", BT.601 to RGB";
+  } else if (source_fourcc_ != V4L2_PIX_FMT_RGB24) {
+    format << ", converted to RGB24 by libv4lconvert";
+  }
   info_.format = format.str();
   return true;
 }
@@ -373,18 +395,43 @@ ReadStatus V4l2Source::Read(Frame& frame, int timeout_ms, std::string& error) {
     error = path_ + ": the grabber is gone (" + Errno(errno) + ")";
     return ReadStatus::kLost;
   }
+  const std::int64_t dequeued = MonotonicNanoseconds();
   const Buffer& mapped = buffers_[buffer.index];
-  const int converted = v4lconvert_convert(
-      convert_, &source_format_, &dest_format_, static_cast<unsigned char*>(mapped.start),
-      static_cast<int>(buffer.bytesused), converted_.data(), static_cast<int>(converted_.size()));
-  const bool corrupt = (buffer.flags & V4L2_BUF_FLAG_ERROR) != 0 || converted < 0;
+  const auto* data = static_cast<const std::uint8_t*>(mapped.start);
+  const int width = static_cast<int>(source_format_.fmt.pix.width);
+  const int height = static_cast<int>(source_format_.fmt.pix.height);
+  const int stride = static_cast<int>(source_format_.fmt.pix.bytesperline);
+  const auto whole = static_cast<std::uint32_t>(stride) * static_cast<std::uint32_t>(height);
+  bool corrupt = (buffer.flags & V4L2_BUF_FLAG_ERROR) != 0;
+  if (!corrupt && IsPackedYuv(source_fourcc_)) {
+    corrupt = buffer.bytesused < whole;
+    if (!corrupt) {
+      frame = FrameFromYuv422(data, width, height, stride, source_fourcc_ == V4L2_PIX_FMT_UYVY);
+    }
+  } else if (!corrupt && source_fourcc_ == V4L2_PIX_FMT_RGB24) {
+    corrupt = buffer.bytesused < whole;
+    if (!corrupt) frame = FrameFromRgb24(data, width, height, stride, range_);
+  } else if (!corrupt) {
+    const int converted = v4lconvert_convert(
+        convert_, &source_format_, &dest_format_, const_cast<unsigned char*>(data),
+        static_cast<int>(buffer.bytesused), converted_.data(), static_cast<int>(converted_.size()));
+    corrupt = converted < 0;
+    if (!corrupt) {
+      frame = FrameFromRgb24(converted_.data(), static_cast<int>(dest_format_.fmt.pix.width),
+                             static_cast<int>(dest_format_.fmt.pix.height),
+                             static_cast<int>(dest_format_.fmt.pix.bytesperline), range_);
+    }
+  }
   if (!corrupt) {
-    frame = FrameFromRgb24(converted_.data(), static_cast<int>(dest_format_.fmt.pix.width),
-                           static_cast<int>(dest_format_.fmt.pix.height),
-                           static_cast<int>(dest_format_.fmt.pix.bytesperline), range_);
     frame.sequence = buffer.sequence;
-    frame.captured_ns = static_cast<std::int64_t>(buffer.timestamp.tv_sec) * 1'000'000'000 +
-                        static_cast<std::int64_t>(buffer.timestamp.tv_usec) * 1000;
+    // The driver's capture time where it is on our clock; vivid stamps the frame's scheduled
+    // time, ahead of the moment it hands the frame over: the dequeue time then.
+    const std::int64_t stamped =
+        static_cast<std::int64_t>(buffer.timestamp.tv_sec) * 1'000'000'000 +
+        static_cast<std::int64_t>(buffer.timestamp.tv_usec) * 1000;
+    const bool monotonic =
+        (buffer.flags & V4L2_BUF_FLAG_TIMESTAMP_MASK) == V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC;
+    frame.captured_ns = monotonic && stamped > 0 && stamped <= dequeued ? stamped : dequeued;
   }
   if (v4l2_ioctl(fd_, VIDIOC_QBUF, &buffer) != 0) {
     error = path_ + ": the grabber is gone (" + Errno(errno) + ")";

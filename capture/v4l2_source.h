@@ -39,7 +39,9 @@ std::optional<std::string> VideoDeviceFromEnvironment();
 
 class V4l2Source : public FrameSource {
  public:
-  explicit V4l2Source(std::string path);
+  // `native`: the pixel format to ask the device for (a fourcc), instead of the one libv4lconvert
+  // finds best; for tests of the conversion a grabber needs.
+  explicit V4l2Source(std::string path, std::uint32_t native = 0);
   ~V4l2Source() override;
   V4l2Source(const V4l2Source&) = delete;
   V4l2Source& operator=(const V4l2Source&) = delete;
@@ -68,6 +70,7 @@ class V4l2Source : public FrameSource {
   void Close();
 
   std::string path_;
+  std::uint32_t forced_native_ = 0;
   int fd_ = -1;
   v4lconvert_data* convert_ = nullptr;
   SourceInfo info_;

@@ -155,3 +155,51 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace brelin::capture
+
+namespace brelin::capture {
+namespace {
+
+struct YuvCase {
+  std::string name;
+  std::uint8_t y, u, v;
+  int r, g, b;
+};
+
+class Yuv422 : public ::testing::TestWithParam<YuvCase> {};
+
+// Two pixels of one colour, as a grabber sends them in YUYV and in UYVY: the luma is the Y byte,
+// the RGB the BT.601 values in full range (75 % bars: 191 lit, 0 dark).
+TEST_P(Yuv422, BothOrdersGiveTheBt601Colour) {
+  const YuvCase& row = GetParam();
+  const std::vector<std::uint8_t> yuyv{row.y, row.u, row.y, row.v};
+  const std::vector<std::uint8_t> uyvy{row.u, row.y, row.v, row.y};
+  for (const Frame& frame : {FrameFromYuv422(yuyv.data(), 2, 1, 4, false),
+                             FrameFromYuv422(uyvy.data(), 2, 1, 4, true)}) {
+    ASSERT_EQ(frame.luma.size(), 2u);
+    EXPECT_EQ(frame.luma[0], row.y);
+    EXPECT_EQ(frame.luma[1], row.y);
+    EXPECT_NEAR(frame.rgb[3], row.r, 2);
+    EXPECT_NEAR(frame.rgb[4], row.g, 2);
+    EXPECT_NEAR(frame.rgb[5], row.b, 2);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Yuv422,
+    ::testing::Values(
+        YuvCase{.name = "black", .y = 16, .u = 128, .v = 128, .r = 0, .g = 0, .b = 0},
+        YuvCase{.name = "white_75", .y = 180, .u = 128, .v = 128, .r = 191, .g = 191, .b = 191},
+        YuvCase{.name = "red_75", .y = 65, .u = 100, .v = 212, .r = 191, .g = 0, .b = 0},
+        YuvCase{.name = "blue_75", .y = 35, .u = 212, .v = 114, .r = 0, .g = 0, .b = 191},
+        YuvCase{.name = "green_75", .y = 112, .u = 72, .v = 58, .r = 0, .g = 191, .b = 0},
+        YuvCase{.name = "superwhite_clamps",
+                .y = 250,
+                .u = 128,
+                .v = 128,
+                .r = 255,
+                .g = 255,
+                .b = 255}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace brelin::capture
