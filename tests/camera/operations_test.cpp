@@ -158,7 +158,7 @@ TEST_P(WriteTest, CacheWriteComposesTheSameBytesWithoutReading) {
   const WriteCase& c = GetParam();
   Rig rig(c.camera);
   ASSERT_EQ(ReadAllSettings(rig.slots), 0);
-  rig.calls.clear();
+  rig.Clear();
   const Setting& setting = Named(c.name);
   EXPECT_EQ(WriteSetting(rig.slots, setting, Parsed(setting, c.value), Basis::kCache), 0);
   EXPECT_THAT(rig.Writes(), ElementsAreArray(c.writes));
@@ -325,7 +325,7 @@ TEST(ReadFirstTest, FreshOrCacheReadsAlsoAWholeByteSetting) {
   EXPECT_EQ(WriteSetting(rig.slots, Get(Id::kD2nLevel), 0x70, Basis::kFreshOrCache), 0);
   EXPECT_THAT(rig.Reads(), ElementsAre(0x62));
   EXPECT_THAT(rig.Writes(), ElementsAre(W(0x62, 0x70)));
-  EXPECT_THAT(rig.pauses, ElementsAre(50, 1, 50, 2, 100, 50));
+  EXPECT_THAT(rig.Pauses(), ElementsAre(50, 1, 50, 2, 100, 50));
 }
 
 TEST(ReadFirstTest, FreshOrCacheFallsBackToTheCacheWhenTheReadFails) {
@@ -354,8 +354,8 @@ class RefusedWriteTest : public ::testing::TestWithParam<RefusedCase> {};
 TEST_P(RefusedWriteTest, SaysWhyAndSendsNothing) {
   Rig rig;
   EXPECT_EQ(WriteSetting(rig.slots, Get(GetParam().id), GetParam().value), 1);
-  EXPECT_THAT(rig.calls, IsEmpty());
-  EXPECT_THAT(rig.pauses, IsEmpty());
+  EXPECT_THAT(rig.DataCalls(), IsEmpty());
+  EXPECT_THAT(rig.Pauses(), IsEmpty());
   EXPECT_THAT(rig.sink.messages, ElementsAre(GetParam().message));
 }
 
@@ -392,7 +392,7 @@ TEST(CommandTest, SaveWritesOneToTheSystemCommandRegisterAndWaits) {
   Rig rig;
   EXPECT_EQ(SaveSettings(rig.link), 0);
   EXPECT_THAT(rig.Writes(), ElementsAre(W(0xF0, 0x01)));
-  EXPECT_THAT(rig.pauses, ElementsAre(2, 100, 1500));
+  EXPECT_THAT(rig.Pauses(), ElementsAre(2, 100, 1500));
   EXPECT_EQ(rig.cache.slots[SystemCommand], 0x00) << "the command bypasses the slot";
 }
 
@@ -401,14 +401,14 @@ TEST(CommandTest, LoadDefaultsWritesTwoAndTheCameraComesBackAsPoweredOn) {
   rig.sim.SetRegister(0x1C, 0x99);
   EXPECT_EQ(LoadDefaultSettings(rig.link), 0);
   EXPECT_THAT(rig.Writes(), ElementsAre(W(0xF0, 0x02)));
-  EXPECT_THAT(rig.pauses, ElementsAre(2, 100, 1500));
+  EXPECT_THAT(rig.Pauses(), ElementsAre(2, 100, 1500));
   EXPECT_EQ(rig.sim.Register(0x1C), 0x44);
 }
 
 TEST(CommandTest, AFailedCommandHasNoPause) {
   Rig rig({}, {Fault(SimFault::Call::kSend, 0xF0)});
   EXPECT_EQ(SaveSettings(rig.link), 1);
-  EXPECT_THAT(rig.pauses, ElementsAre(2));
+  EXPECT_THAT(rig.Pauses(), ElementsAre(2));
 }
 
 TEST(CommandTest, BlemishStartWaitsFiveSecondsAndReadsTheResult) {
@@ -418,7 +418,7 @@ TEST(CommandTest, BlemishStartWaitsFiveSecondsAndReadsTheResult) {
   EXPECT_EQ(result, 0x30) << "the simulated camera's result";
   EXPECT_THAT(rig.Writes(), ElementsAre(W(0x81, 0x01)));
   EXPECT_THAT(rig.Reads(), ElementsAre(0x81));
-  EXPECT_THAT(rig.pauses, ElementsAre(2, 100, 50, 5000, 50, 1, 50));
+  EXPECT_THAT(rig.Pauses(), ElementsAre(2, 100, 50, 5000, 50, 1, 50));
 }
 
 TEST(CommandTest, AFailedBlemishStartWaitsForNothingAndReadsNothing) {
@@ -427,7 +427,7 @@ TEST(CommandTest, AFailedBlemishStartWaitsForNothingAndReadsNothing) {
   EXPECT_EQ(StartBlemishCorrection(rig.slots, result), CommandRun::kNotStarted);
   EXPECT_EQ(result, 0xEE);
   EXPECT_THAT(rig.Reads(), IsEmpty());
-  EXPECT_THAT(rig.pauses, Not(Contains(5000)));
+  EXPECT_THAT(rig.Pauses(), Not(Contains(5000)));
 }
 
 TEST(CommandTest, AFailedBlemishReadLeavesTheResultAlone) {
@@ -475,8 +475,8 @@ TEST(PushToWhiteTest, WritesTheStartCodeCountsDownSevenSecondsAndReadsTheFirstPa
   EXPECT_THAT(steps, ElementsAre(6, 5, 4, 3, 2, 1, 0));
   EXPECT_THAT(rig.Reads(), ElementsAre(0x04, 0x42, 0x43));
   EXPECT_THAT(rig.Writes(), ElementsAre(W(0x04, 0xFE)));
-  EXPECT_THAT(rig.pauses, ElementsAre(50, 1, 50, 2, 100, 50, 1000, 1000, 1000, 1000, 1000, 1000,
-                                      1000, 50, 1, 50, 50, 1, 50));
+  EXPECT_THAT(rig.Pauses(), ElementsAre(50, 1, 50, 2, 100, 50, 1000, 1000, 1000, 1000, 1000, 1000,
+                                        1000, 50, 1, 50, 50, 1, 50));
   EXPECT_EQ(gains.red, 0x11);
   EXPECT_EQ(gains.blue, 0x22);
 }
@@ -535,31 +535,33 @@ TEST(FindBusAddressTest, TheLowestAnsweringAddressWins) {
   Rig rig({}, {}, {0x3A, 0x70});
   EXPECT_EQ(FindBusAddress(rig.link), std::optional<std::uint8_t>(0x3A));
   // Every candidate below failed its request, silently and without a pause.
-  EXPECT_THAT(rig.pauses, ElementsAre(2, 5));
+  EXPECT_THAT(rig.Pauses(), ElementsAre(2, 5));
   EXPECT_THAT(rig.sink.messages, IsEmpty());
-  ASSERT_EQ(rig.calls.size(), 29u + 2u);
-  const auto& request = rig.calls[29];
+  const std::vector<BusRecord> calls = rig.DataCalls();
+  ASSERT_EQ(calls.size(), 29u + 2u);
+  const BusRecord& request = calls[29];
   EXPECT_EQ(request.address, 0x3Au);
   EXPECT_EQ(request.direction, 1);
   EXPECT_THAT(request.bytes, ElementsAre(0x30, 0x31));
-  EXPECT_EQ(rig.calls[30].call, BusRecord::Call::kReceive);
-  EXPECT_EQ(rig.calls[30].address, 0x3Bu);
+  EXPECT_EQ(calls[30].call, BusRecord::Call::kReceive);
+  EXPECT_EQ(calls[30].address, 0x3Bu);
 }
 
 TEST(FindBusAddressTest, ACandidateWhoseReceiveFailsIsPassedOver) {
   Rig rig({}, {Fault(SimFault::Call::kReceive, 0x31, 1)}, {0x3A, 0x70});
   EXPECT_EQ(FindBusAddress(rig.link), std::optional<std::uint8_t>(0x70));
-  EXPECT_THAT(rig.pauses, ElementsAre(2, 5, 2, 5));
+  EXPECT_THAT(rig.Pauses(), ElementsAre(2, 5, 2, 5));
   EXPECT_THAT(rig.sink.messages, IsEmpty());
 }
 
 TEST(FindBusAddressTest, NobodyOnTheBusTriesEveryEvenAddressSilently) {
   Rig rig({}, {}, {});
   EXPECT_EQ(FindBusAddress(rig.link), std::nullopt);
-  ASSERT_EQ(rig.calls.size(), 127u);
-  EXPECT_EQ(rig.calls.front().address, 0x00u);
-  EXPECT_EQ(rig.calls.back().address, 0xFCu);
-  EXPECT_THAT(rig.pauses, IsEmpty());
+  const std::vector<BusRecord> calls = rig.DataCalls();
+  ASSERT_EQ(calls.size(), 127u);
+  EXPECT_EQ(calls.front().address, 0x00u);
+  EXPECT_EQ(calls.back().address, 0xFCu);
+  EXPECT_THAT(rig.Pauses(), IsEmpty());
   EXPECT_THAT(rig.sink.messages, IsEmpty());
 }
 

@@ -40,9 +40,10 @@ QRect SliderHandle(const QSlider* slider) {
                                          slider);
 }
 
-PanelHarness::PanelHarness(const std::string& registers, const std::string& faults,
-                           std::vector<std::uint8_t> addresses, std::optional<std::uint8_t> blemish,
-                           CameraWrapper wrap_camera) {
+namespace {
+
+SimConfig Config(const std::string& registers, const std::string& faults,
+                 std::vector<std::uint8_t> addresses, std::optional<std::uint8_t> blemish) {
   SimConfig config;
   config.power_on = SimPowerOnDefaults();
   config.addresses = std::move(addresses);
@@ -52,22 +53,20 @@ PanelHarness::PanelHarness(const std::string& registers, const std::string& faul
       !ParseSimFaults(faults, config.faults, error)) {
     throw std::invalid_argument(error);
   }
-  camera_holder_ = std::make_unique<SimulatedCamera>(config);
-  camera_ = camera_holder_.get();
-  trace_ = std::make_shared<BusTrace>([this](const TraceEvent& event) {
-    lines_.push_back(event.line);
-    events_.push_back(event);
-  });
-  std::unique_ptr<Adapter> camera = std::move(camera_holder_);
-  if (wrap_camera) camera = wrap_camera(std::move(camera));
-  adapter_ = TraceAdapter(std::move(camera), trace_);
-  traced_sink_ = TraceMessages(sink_, trace_);
-  PauseFunction pause = [this](int milliseconds) {
+  return config;
+}
+
+}  // namespace
+
+PanelHarness::PanelHarness(const std::string& registers, const std::string& faults,
+                           std::vector<std::uint8_t> addresses, std::optional<std::uint8_t> blemish,
+                           CameraWrapper wrap_camera)
+    : rig_(Config(registers, faults, std::move(addresses), blemish), wrap_camera) {
+  rig_.on_pause = [this](int milliseconds) {
     if (on_pause) on_pause(milliseconds);
   };
-  link_ = std::make_unique<CameraLink>(*adapter_, cache_, TracePause(pause, trace_), *traced_sink_);
-  slots_ = std::make_unique<RegisterSlots>(*link_, cache_);
-  dialog_ = std::make_unique<CMyBrelin_ControllerDlg>(*slots_, QStringLiteral("simulated camera"));
+  dialog_ =
+      std::make_unique<CMyBrelin_ControllerDlg>(rig_.slots, QStringLiteral("simulated camera"));
 }
 
 PanelHarness::~PanelHarness() { dialog_.reset(); }
@@ -76,33 +75,6 @@ void PanelHarness::Start() {
   dialog_->InitDialog();
   dialog_->show();
   QApplication::processEvents();
-}
-
-void PanelHarness::Clear() {
-  lines_.clear();
-  events_.clear();
-}
-
-std::vector<BusRecord> PanelHarness::Bus() const { return BusRecords(events_); }
-
-std::vector<RegisterWrite> PanelHarness::Writes() const { return CompletedWrites(Bus()); }
-
-std::vector<std::uint8_t> PanelHarness::Reads() const { return ReadRequests(Bus()); }
-
-std::vector<int> PanelHarness::Pauses() const {
-  std::vector<int> pauses;
-  for (const std::string& line : lines_) {
-    if (line.rfind("pause ", 0) == 0) pauses.push_back(std::stoi(line.substr(6)));
-  }
-  return pauses;
-}
-
-std::vector<std::string> PanelHarness::Messages() const {
-  std::vector<std::string> texts;
-  for (const std::string& line : lines_) {
-    if (line.rfind("message ", 0) == 0) texts.push_back(line.substr(8));
-  }
-  return texts;
 }
 
 void PanelHarness::Type(int field, const QString& keys) {

@@ -17,6 +17,7 @@
 #include "panel/dialog.h"
 #include "tests/support/camera_traffic.h"
 #include "tests/support/recording_sink.h"
+#include "tests/support/sim_camera_rig.h"
 
 class QSlider;
 
@@ -30,7 +31,7 @@ class PanelHarness {
  public:
   // Puts an adapter of the test's own between the camera and the trace (to inject faults), so
   // the trace shows what the link received.
-  using CameraWrapper = std::function<std::unique_ptr<Adapter>(std::unique_ptr<Adapter> camera)>;
+  using CameraWrapper = SimCameraRig::CameraWrapper;
 
   // The camera's power-on registers are the register map's defaults unless `registers` says
   // otherwise ("RR=VV,..." as BRELIN_SIM_REGISTERS); faults as BRELIN_SIM_FAULTS; `blemish` is
@@ -45,24 +46,24 @@ class PanelHarness {
   void Start();
 
   CMyBrelin_ControllerDlg& dialog() { return *dialog_; }
-  SimulatedCamera& camera() { return *camera_; }
-  RegisterSlots& registers() { return *slots_; }
-  RecordingSink& sink() { return sink_; }
-  std::uint8_t Cached(int slot) const { return slots_->GetSlot(slot); }
+  SimulatedCamera& camera() { return rig_.sim; }
+  RegisterSlots& registers() { return rig_.slots; }
+  RecordingSink& sink() { return rig_.sink; }
+  std::uint8_t Cached(int slot) const { return rig_.slots.GetSlot(slot); }
 
   // Every trace line since the last Clear(): adapter calls, pauses, messages, confirmations.
-  const std::vector<std::string>& lines() const { return lines_; }
+  const std::vector<std::string>& lines() const { return rig_.lines(); }
   // The same, with the record of each adapter call.
-  const std::vector<TraceEvent>& events() const { return events_; }
+  const std::vector<TraceEvent>& events() const { return rig_.events(); }
   // The adapter calls alone, in order.
-  std::vector<BusRecord> Bus() const;
-  void Clear();
+  std::vector<BusRecord> Bus() const { return rig_.Bus(); }
+  void Clear() { rig_.Clear(); }
   // The completed register writes since Clear() (tests/support/camera_traffic.h).
-  std::vector<RegisterWrite> Writes() const;
+  std::vector<RegisterWrite> Writes() const { return rig_.Writes(); }
   // The registers of the read requests since Clear(), accepted or not.
-  std::vector<std::uint8_t> Reads() const;
-  std::vector<int> Pauses() const;
-  std::vector<std::string> Messages() const;
+  std::vector<std::uint8_t> Reads() const { return rig_.Reads(); }
+  std::vector<int> Pauses() const { return rig_.Pauses(); }
+  std::vector<std::string> Messages() const { return rig_.Messages(); }
   // Runs at every recorded pause, before it returns (to act while a handler is blocked).
   std::function<void(int milliseconds)> on_pause;
 
@@ -85,17 +86,7 @@ class PanelHarness {
   int Selected(int combo) const;
 
  private:
-  std::vector<std::string> lines_;
-  std::vector<TraceEvent> events_;
-  std::unique_ptr<SimulatedCamera> camera_holder_;
-  SimulatedCamera* camera_ = nullptr;
-  std::unique_ptr<Adapter> adapter_;
-  std::shared_ptr<BusTrace> trace_;
-  RecordingSink sink_;
-  std::unique_ptr<MessageSink> traced_sink_;
-  RegisterCache cache_;
-  std::unique_ptr<CameraLink> link_;
-  std::unique_ptr<RegisterSlots> slots_;
+  SimCameraRig rig_;
   std::unique_ptr<CMyBrelin_ControllerDlg> dialog_;
 };
 

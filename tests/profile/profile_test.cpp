@@ -53,7 +53,7 @@ const std::vector<RegisterWrite> kSetUpWrites = {
 
 std::string Export(Rig& rig) {
   RegisterBytes bytes{};
-  EXPECT_EQ(ReadCamera(*rig.slots, bytes), 0);
+  EXPECT_EQ(ReadCamera(rig.slots, bytes), 0);
   return FormatProfile(ProfileFromBytes(bytes), kOrigin);
 }
 
@@ -71,7 +71,7 @@ TEST(ProfileRoundTrip, ExportApplyOntoDefaultsWritesExactlyTheDifferencesAndExpo
   Rig second;
   ApplyHooks hooks;
   hooks.confirm = [](const std::string&) { return false; };
-  const ApplyReport report = ApplyProfile(*second.slots, Parse(exported), hooks);
+  const ApplyReport report = ApplyProfile(second.slots, Parse(exported), hooks);
 
   EXPECT_EQ(report.outcome, ApplyOutcome::kApplied) << DescribeApply(report, "p.toml");
   EXPECT_THAT(second.Writes(), ElementsAreArray(kSetUpWrites));
@@ -92,7 +92,7 @@ TEST(ProfileRoundTrip, AProfileEqualToTheCameraWritesNothing) {
   Rig rig(kSetUp);
   const std::string exported = Export(rig);
   rig.Clear();
-  const ApplyReport report = ApplyProfile(*rig.slots, Parse(exported), {});
+  const ApplyReport report = ApplyProfile(rig.slots, Parse(exported), {});
   EXPECT_EQ(report.outcome, ApplyOutcome::kApplied);
   EXPECT_TRUE(report.changed.empty());
   EXPECT_TRUE(rig.Writes().empty());
@@ -127,7 +127,7 @@ TEST(ProfileRoundTrip, CameraValuesNoWriteCanSetStayOutAsComments) {
   EXPECT_FALSE(profile.Has(Id::kShutter));
   EXPECT_TRUE(profile.Has(Id::kMirror));
   rig.Clear();
-  ApplyProfile(*rig.slots, profile, {});
+  ApplyProfile(rig.slots, profile, {});
   EXPECT_TRUE(rig.Writes().empty());
 }
 
@@ -303,7 +303,7 @@ TEST(ProfileApply, SharedBytesAreComposedOntoTheFreshReadAndWrittenOnce) {
   // The cache still holds the defaults; the camera does not.
   Rig rig(Registers{{0x04, 0x7a}, {0x34, 0x00}});
   const ApplyReport report = ApplyProfile(
-      *rig.slots, Parse("format = 1\n[settings]\nmirror = true\nshutter = \"auto\"\nawb-x = 3\n"),
+      rig.slots, Parse("format = 1\n[settings]\nmirror = true\nshutter = \"auto\"\nawb-x = 3\n"),
       {});
   EXPECT_EQ(report.outcome, ApplyOutcome::kApplied);
   // mirror set, shutter already auto, wb (fluorescent) kept; awb-x set, the other three kept.
@@ -315,7 +315,7 @@ TEST(ProfileApply, WholeByteRulesWriteOnlyWhereTheValueDiffers) {
   // AGC fixed with unusual other bits, sharpening on with other bits: the same values write
   // nothing; a second sharpness copy that differs is written alone.
   Rig rig(Registers{{0x02, 0x2a}, {0x7b, 0xd0}, {0x7e, 0x10}});
-  ApplyProfile(*rig.slots,
+  ApplyProfile(rig.slots,
                Parse("format = 1\n[settings]\nagc = \"fixed\"\nsharpening = true\n"
                      "sharpness = 0x17\n"),
                {});
@@ -333,14 +333,14 @@ TEST(ProfileApply, AnotherCameraIsAskedAboutAndLeftAloneWithoutYes) {
     asked.push_back(question);
     return false;
   };
-  ApplyReport report = ApplyProfile(*rig.slots, profile, hooks);
+  ApplyReport report = ApplyProfile(rig.slots, profile, hooks);
   EXPECT_EQ(report.outcome, ApplyOutcome::kRefused);
   EXPECT_THAT(asked, ElementsAre("The profile was read from a camera QFWPJJNUM V1.4, this camera "
                                  "is QEMTJJ V0.0. Apply it anyway?"));
   EXPECT_TRUE(rig.Writes().empty());
 
   hooks.confirm = [](const std::string&) { return true; };
-  report = ApplyProfile(*rig.slots, profile, hooks);
+  report = ApplyProfile(rig.slots, profile, hooks);
   EXPECT_EQ(report.outcome, ApplyOutcome::kApplied);
   EXPECT_THAT(rig.Writes(), ElementsAre(W(0x04, 0xf8)));
 
@@ -351,7 +351,7 @@ TEST(ProfileApply, AnotherCameraIsAskedAboutAndLeftAloneWithoutYes) {
     return false;
   };
   asked.clear();
-  EXPECT_EQ(ApplyProfile(*same.slots, profile, hooks).outcome, ApplyOutcome::kApplied);
+  EXPECT_EQ(ApplyProfile(same.slots, profile, hooks).outcome, ApplyOutcome::kApplied);
   EXPECT_TRUE(asked.empty());
 }
 
@@ -367,7 +367,7 @@ TEST(ProfileApply, KeepsTheSettingsAsTheyWereBeforeTheFirstWriteAndStopsWhenItCa
     EXPECT_EQ(changed.front(), Id::kAgc);
     return false;
   };
-  const ApplyReport report = ApplyProfile(*rig.slots, profile, hooks);
+  const ApplyReport report = ApplyProfile(rig.slots, profile, hooks);
   EXPECT_EQ(writes_when_kept, 0);
   EXPECT_EQ(report.outcome, ApplyOutcome::kRefused);
   EXPECT_TRUE(rig.Writes().empty());
@@ -376,12 +376,12 @@ TEST(ProfileApply, KeepsTheSettingsAsTheyWereBeforeTheFirstWriteAndStopsWhenItCa
 TEST(ProfileApply, UndoPutsBackWhatTheCameraHeldAlsoOutsideTheWriteRange) {
   Rig rig;
   Rig source(kSetUp);
-  const ApplyReport report = ApplyProfile(*rig.slots, Parse(Export(source)), {});
+  const ApplyReport report = ApplyProfile(rig.slots, Parse(Export(source)), {});
   ASSERT_EQ(report.outcome, ApplyOutcome::kApplied);
   const Profile undo = UndoProfile(report);
   EXPECT_EQ(undo.Value(Id::kD2nLevel), 0x40u);  // the default, below 0x62..0x90
   rig.Clear();
-  EXPECT_EQ(ApplyProfile(*rig.slots, undo, {}).outcome, ApplyOutcome::kApplied);
+  EXPECT_EQ(ApplyProfile(rig.slots, undo, {}).outcome, ApplyOutcome::kApplied);
   // Every setting is back. The model's rules write whole bytes for agc and sharpening, so these
   // registers hold those bytes, with the same values.
   Rig untouched;
@@ -392,7 +392,7 @@ TEST(ProfileApply, ABusFailureMidwayStopsAtOnceSaysWhatWasWrittenAndReadsTheCame
   // The data byte of the blc register (the eighth write) is not acknowledged.
   Rig rig({}, "send:13=14");
   Rig source(kSetUp);
-  const ApplyReport report = ApplyProfile(*rig.slots, Parse(Export(source)), {});
+  const ApplyReport report = ApplyProfile(rig.slots, Parse(Export(source)), {});
   EXPECT_EQ(report.outcome, ApplyOutcome::kBusFailure);
   const std::vector<RegisterWrite> before_failure(kSetUpWrites.begin(), kSetUpWrites.begin() + 7);
   EXPECT_THAT(rig.Writes(), ElementsAreArray(before_failure));
@@ -409,7 +409,7 @@ TEST(ProfileApply, ABusFailureMidwayStopsAtOnceSaysWhatWasWrittenAndReadsTheCame
   EXPECT_THAT(rig.Reads(), ElementsAreArray(reads));
   for (const RegisterDescriptor& row : kRegisterMap) {
     if (row.readable != 0) {
-      EXPECT_EQ(rig.cache.slots[row.slot], rig.sim->Register(row.register_address));
+      EXPECT_EQ(rig.cache.slots[row.slot], rig.sim.Register(row.register_address));
     }
   }
   EXPECT_EQ(DescribeApply(report, "p.toml"),
@@ -425,7 +425,7 @@ TEST(ProfileApply, ABusFailureMidwayStopsAtOnceSaysWhatWasWrittenAndReadsTheCame
 TEST(ProfileApply, AFailedFirstReadWritesNothing) {
   Rig rig({}, "receive:04=14");
   const ApplyReport report =
-      ApplyProfile(*rig.slots, Parse("format = 1\n[settings]\nmirror = true\n"), {});
+      ApplyProfile(rig.slots, Parse("format = 1\n[settings]\nmirror = true\n"), {});
   EXPECT_EQ(report.outcome, ApplyOutcome::kReadFailed);
   EXPECT_TRUE(rig.Writes().empty());
   EXPECT_EQ(DescribeApply(report, "p.toml"),
@@ -435,7 +435,7 @@ TEST(ProfileApply, AFailedFirstReadWritesNothing) {
 TEST(ProfileApply, ARegisterThatDoesNotHoldWhatWasWrittenIsReported) {
   Rig rig({}, "", {0x8b});
   const ApplyReport report = ApplyProfile(
-      *rig.slots, Parse("format = 1\n[settings]\nbrightness = 0x1a\nmirror = true\n"), {});
+      rig.slots, Parse("format = 1\n[settings]\nbrightness = 0x1a\nmirror = true\n"), {});
   EXPECT_EQ(report.outcome, ApplyOutcome::kMismatch);
   ASSERT_EQ(report.mismatches.size(), 1u);
   EXPECT_EQ(DescribeApply(report, "p.toml"),
@@ -446,7 +446,7 @@ TEST(ProfileApply, ARegisterThatDoesNotHoldWhatWasWrittenIsReported) {
 TEST(ProfileCompare, ListsTheSettingsThatDifferWithBothValues) {
   Rig rig(Registers{{0x7e, 0x10}});
   RegisterBytes bytes{};
-  ASSERT_EQ(ReadCamera(*rig.slots, bytes), 0);
+  ASSERT_EQ(ReadCamera(rig.slots, bytes), 0);
   const std::vector<Difference> differences = CompareWithCamera(
       bytes, Parse("format = 1\n[settings]\nmirror = true\nsharpness = 0x17\nagc-lower = 0x32\n"
                    "wb = \"outdoor\"\n"));
