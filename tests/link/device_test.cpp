@@ -8,13 +8,14 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 
 #include "link/camera_link.h"
 #include "link/message_sink.h"
 #include "link/register_map.h"
+#include "tests/support/recording_sink.h"
+#include "tests/support/temp_dir.h"
 
 namespace brelin {
 namespace {
@@ -145,15 +146,10 @@ INSTANTIATE_TEST_SUITE_P(
                                .problem = std::string("'sim:': ") + kSimUsage}),
     [](const ::testing::TestParamInfo<NameCase>& info) { return info.param.name; });
 
-class NoMessages : public MessageSink {
- public:
-  void ShowWarning(const std::string& text) override { ADD_FAILURE() << text; }
-  bool Confirm(const std::string&) override { return true; }
-};
-
 // A write through a link on one device, a read on another.
 std::uint8_t WriteThenRead(OpenedDevice& written, OpenedDevice& read) {
-  NoMessages sink;
+  testing::RecordingSink sink;
+  sink.on_message = [](const std::string& text) { ADD_FAILURE() << text; };
   RegisterCache cache{};
   cache.slots[CameraBusAddress] = kDefaultBusAddress;
   CameraLink write_link(
@@ -218,29 +214,17 @@ TEST(OpenDeviceTest, ANodePathIsTheI2cDevBusOfThatName) {
   EXPECT_THAT(bus.Describe(), HasSubstr("/nonexistent/i2c-9"));
 }
 
-std::filesystem::path FreshFile(const char* name) {
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() /
-      (std::string("brelin-device-test-") + std::to_string(getpid()) + "-" + name);
-  std::filesystem::remove(path);
-  return path;
-}
-
-std::string Contents(const std::filesystem::path& path) {
-  std::ifstream file(path);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 TEST(OpenDeviceTest, TheTraceOptionOverTheVariableAndEmptyKeepsNone) {
-  const std::filesystem::path option = FreshFile("option");
-  const std::filesystem::path variable = FreshFile("variable");
+  const testing::TempDir dir("brelin-device-test");
+  const std::filesystem::path option = dir.Path("option");
+  const std::filesystem::path variable = dir.Path("variable");
   ScopedVariable trace(kTraceVariable, variable.string());
   {
     OpenedDevice bus = OpenDevice({.device = "sim", .trace = option.string()});
     ASSERT_NE(bus.trace, nullptr);
     bus.adapter->IICClose(bus.adapter->IICInit(0x70, kAdapterSpeed, kAdapterTimeout));
   }
-  EXPECT_EQ(Contents(option), "init 70\nclose\n");
+  EXPECT_EQ(testing::FileContents(option), "init 70\nclose\n");
   EXPECT_FALSE(std::filesystem::exists(variable));
   {
     OpenedDevice bus = OpenDevice({.device = "sim", .trace = ""});
@@ -251,9 +235,7 @@ TEST(OpenDeviceTest, TheTraceOptionOverTheVariableAndEmptyKeepsNone) {
     ASSERT_NE(bus.trace, nullptr);
     bus.TracedPause([](int) {})(5);
   }
-  EXPECT_EQ(Contents(variable), "pause 5\n");
-  std::filesystem::remove(option);
-  std::filesystem::remove(variable);
+  EXPECT_EQ(testing::FileContents(variable), "pause 5\n");
 }
 
 }  // namespace

@@ -20,8 +20,6 @@
 namespace brelin::testing {
 namespace {
 
-RegisterWrite W(std::uint8_t reg, std::uint8_t value) { return {0x30, reg, value}; }
-
 // notches > 0 turns the wheel away from the user (up), < 0 towards the user (down). As from the
 // window system: the toolkit hands the wheel on to the parents of a control that leaves it, and
 // gives the focus by the control's focus policy, only for such events.

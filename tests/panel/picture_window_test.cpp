@@ -4,7 +4,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -24,6 +23,7 @@
 #include "panel/picture_launcher.h"
 #include "panel/start_options.h"
 #include "panel_harness.h"
+#include "tests/support/temp_dir.h"
 
 namespace brelin::testing {
 namespace {
@@ -223,8 +223,8 @@ TEST_F(PictureWindowTest, HoldKeepsAFrameBesideTheLiveOne) {
 }
 
 TEST_F(PictureWindowTest, SnapshotWritesAPngWithTheCameraAndItsSettings) {
-  const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                     ("brelin-snapshot-" + std::to_string(::getpid()) + ".png");
+  const TempDir dir("brelin-snapshot");
+  const std::filesystem::path path = dir.path() / "snapshot.png";
   Open();
   panel_.Retype(kBrightnessField, QStringLiteral("1a"));
   FreshFigures();
@@ -232,7 +232,6 @@ TEST_F(PictureWindowTest, SnapshotWritesAPngWithTheCameraAndItsSettings) {
   AltKey(Qt::Key_S);
   QImageReader reader(QString::fromStdString(path.string()));
   const QImage image = reader.read();
-  std::filesystem::remove(path);
   ASSERT_FALSE(image.isNull()) << reader.errorString().toStdString();
   EXPECT_EQ(image.size(), QSize(720, 576));
   EXPECT_EQ(image.text(QStringLiteral("Software")), QStringLiteral("brelin-controller 1.4.0"));
