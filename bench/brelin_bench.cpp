@@ -42,6 +42,7 @@
 #include "link/sim_camera.h"
 #include "panel/app_resources.h"
 #include "panel/busy.h"
+#include "panel/control_ids.h"
 #include "panel/dialog.h"
 
 namespace {
@@ -244,7 +245,9 @@ class FirstPaint : public QObject {
   std::function<void()> painted_;
 };
 
-void PrintScenario(const Scenario& s) {
+// One scenario's worst run as a row of the table; `last` is its last column (the pauses shorter
+// than asked, or brelin-ctl's CPU time).
+void PrintWorst(const Scenario& s, const std::string& last) {
   const Run w = s.Worst();
   std::printf("  %-34s %4zu %9.1f %10.1f ", s.name.c_str(), s.runs.size(), w.wall_ms, w.asked_ms);
   if (w.asked_ms > 0) {
@@ -252,8 +255,15 @@ void PrintScenario(const Scenario& s) {
   } else {
     std::printf("%7s", "-");
   }
-  std::printf(" %8.2f %7d %8d\n", w.own_ms(), s.Pauses(), s.Shorter());
+  std::printf(" %8.2f %7d %8s\n", w.own_ms(), s.Pauses(), last.c_str());
   if (!s.note.empty()) std::printf("    (%s)\n", s.note.c_str());
+}
+
+std::string Fixed(double value, int digits) {
+  std::ostringstream out;
+  out.precision(digits);
+  out << std::fixed << value;
+  return out.str();
 }
 
 // brelin-ctl as a user's script runs it: a process of its own on the simulated camera, with the
@@ -374,225 +384,240 @@ CtlScenario MeasureCtl(const std::filesystem::path& dir, const std::string& name
   return result;
 }
 
-void PrintCtlScenario(const CtlScenario& c) {
-  const Scenario& s = c.scenario;
-  const Run w = s.Worst();
-  std::printf("  %-34s %4zu %9.1f %10.1f ", s.name.c_str(), s.runs.size(), w.wall_ms, w.asked_ms);
-  if (w.asked_ms > 0) {
-    std::printf("%7.4f", w.ratio());
-  } else {
-    std::printf("%7s", "-");
-  }
-  std::printf(" %8.2f %7d %8.2f\n", w.own_ms(), s.Pauses(), c.worst_cpu_ms);
-  if (!s.note.empty()) std::printf("    (%s)\n", s.note.c_str());
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::int64_t spawned_at = 0;
-  double idle_seconds = 3;
-  std::vector<char*> args(argv, argv + argc);
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], "--spawned-at") == 0)
-      spawned_at = std::strtoll(argv[i + 1], nullptr, 10);
-    if (std::strcmp(argv[i], "--idle") == 0) idle_seconds = std::strtod(argv[i + 1], nullptr);
-  }
-  if (spawned_at == 0) {
-    // Start again from exec, so that loading the program and its libraries counts as well.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    std::string stamp = std::to_string(MonotonicNs());
-    std::vector<char*> again = args;
-    again.push_back(const_cast<char*>("--spawned-at"));
-    again.push_back(stamp.data());
-    again.push_back(nullptr);
-    execv("/proc/self/exe", again.data());
-    std::perror("brelin-bench: exec");
-    spawned_at = MonotonicNs();
-  }
-
-  QApplication app(argc, argv);
-  // As the program starts.
-  app.setOrganizationName(QStringLiteral("Local AppWizard-Generated Applications"));
-  app.setWindowIcon(brelin::ApplicationIcon());
-
+// The dialog on the simulated camera, with what the scenarios count and time: the bus calls, the
+// pauses and the messages.
+struct Bench {
   brelin::SimulatedCamera camera{brelin::SimConfig{}};
-  CountingAdapter adapter(camera);
+  CountingAdapter adapter{camera};
   CountingSink sink;
   PauseMeter meter;
   brelin::RegisterCache cache;
-  brelin::CameraLink link(adapter, cache, meter.Wrap(brelin::MakeResponsivePause()), sink);
-  brelin::RegisterSlots slots(link, cache);
-  CMyBrelin_ControllerDlg dialog(slots, QString::fromStdString(camera.Describe()));
-
-  std::mutex mutex;
-  std::condition_variable shown_changed;
-  bool shown = false;
-  std::int64_t shown_at = 0;
-  double start_pauses_ms = 0;
-  FirstPaint first_paint([&] {
-    std::lock_guard lock(mutex);
-    shown_at = MonotonicNs();
-    start_pauses_ms = meter.asked();
-    shown = true;
-    shown_changed.notify_all();
-  });
-  dialog.installEventFilter(&first_paint);
-
-  Idle idle;
-  std::vector<Scenario> scenarios;
+  brelin::CameraLink link{adapter, cache, meter.Wrap(brelin::MakeResponsivePause()), sink};
+  brelin::RegisterSlots slots{link, cache};
+  CMyBrelin_ControllerDlg dialog{slots, QString::fromStdString(camera.Describe())};
+  // False once a scenario did not do its work.
   bool complete = true;
+};
 
-  auto run_scenarios = [&] {
-    constexpr int kRefreshRuns = 3, kWriteRuns = 5, kSearchRuns = 5;
-    Scenario refresh{"full refresh (Connect)", {}, {}};
-    for (int i = 0; i < kRefreshRuns; ++i) {
-      refresh.runs.push_back(Measure(meter, [&] { dialog.Button(1034)->click(); }));
-    }
-    scenarios.push_back(refresh);
+Scenario TimeRefresh(Bench& bench) {
+  constexpr int kRuns = 3;
+  Scenario refresh{"full refresh (Connect)", {}, {}};
+  for (int i = 0; i < kRuns; ++i) {
+    refresh.runs.push_back(
+        Measure(bench.meter, [&] { bench.dialog.Button(brelin::kConnectButton)->click(); }));
+  }
+  return refresh;
+}
 
-    Scenario write{"write (last hex digit typed, 1005)", {}, {}};
-    QLineEdit* field = dialog.Edit(1005);
-    field->setFocus();
-    bool typed = true;
-    for (int i = 0; i < kWriteRuns; ++i) {
-      const QString value = QStringLiteral("%1").arg(0x40 + i, 2, 16, QLatin1Char('0'));
-      const int writes_before = adapter.writes;
-      Run run;
-      if (typed) {
-        // A user selects the old text and types; the last digit completes the entry and writes.
-        TypeKey(field, Qt::Key_A, Qt::ControlModifier, QString());
-        TypeDigit(field, value[0]);
-        QApplication::processEvents();
-        run = Measure(meter, [&] { TypeDigit(field, value[1]); });
-        if (adapter.writes == writes_before) {
-          typed = false;
-          write.note = "typing into 1005 wrote nothing (no write action); timed WriteSlot directly";
-        }
-      }
-      if (!typed) {
-        run = Measure(meter, [&] {
-          brelin::BusyScope busy(dialog.gate());
-          slots.WriteSlot(brelin::AgcLowerLimit, static_cast<std::uint8_t>(0x40 + i));
-        });
-      }
-      write.runs.push_back(run);
-    }
-    scenarios.push_back(write);
-
-    Scenario search{"search, nobody on the bus", {}, {}};
-    camera.SetAddresses({});
-    for (int i = 0; i < kSearchRuns; ++i) {
-      const int requests_before = adapter.requests;
-      search.runs.push_back(Measure(meter, [&] { dialog.Button(1052)->click(); }));
-      if (adapter.requests - requests_before < 127) {
-        search.note = "Search I2C Address made " +
-                      std::to_string(adapter.requests - requests_before) +
-                      " requests instead of 127: its rule is missing";
-        complete = false;
+// A user selects the old text of "AGC Lower Limitation" and types; the last digit completes the
+// entry and writes. Should typing write nothing, the write itself is timed.
+Scenario TimeWrite(Bench& bench) {
+  constexpr int kRuns = 5;
+  Scenario write{"write (last hex digit typed, 1005)", {}, {}};
+  QLineEdit* field = bench.dialog.Edit(brelin::kAgcLowerField);
+  field->setFocus();
+  bool typed = true;
+  for (int i = 0; i < kRuns; ++i) {
+    const QString value = QStringLiteral("%1").arg(0x40 + i, 2, 16, QLatin1Char('0'));
+    const int writes_before = bench.adapter.writes;
+    Run run;
+    if (typed) {
+      TypeKey(field, Qt::Key_A, Qt::ControlModifier, QString());
+      TypeDigit(field, value[0]);
+      QApplication::processEvents();
+      run = Measure(bench.meter, [&] { TypeDigit(field, value[1]); });
+      if (bench.adapter.writes == writes_before) {
+        typed = false;
+        write.note = "typing into 1005 wrote nothing (no write action); timed WriteSlot directly";
       }
     }
-    camera.SetAddresses({0x70});
-    scenarios.push_back(search);
+    if (!typed) {
+      run = Measure(bench.meter, [&] {
+        brelin::BusyScope busy(bench.dialog.gate());
+        bench.slots.WriteSlot(brelin::AgcLowerLimit, static_cast<std::uint8_t>(0x40 + i));
+      });
+    }
+    write.runs.push_back(run);
+  }
+  return write;
+}
 
-    // A full profile (every writable setting unlike the defaults) onto a camera with defaults:
-    // the first read, the writes that differ and their read-back.
-    constexpr int kApplyRuns = 3;
-    brelin::camera::RegisterBytes set_up{};
+// "Search I2C Address" with nobody on the bus: every address of the search is probed.
+Scenario TimeSearch(Bench& bench) {
+  constexpr int kRuns = 5;
+  constexpr int kProbes = 127;
+  Scenario search{"search, nobody on the bus", {}, {}};
+  bench.camera.SetAddresses({});
+  for (int i = 0; i < kRuns; ++i) {
+    const int requests_before = bench.adapter.requests;
+    search.runs.push_back(
+        Measure(bench.meter, [&] { bench.dialog.Button(brelin::kSearchAddressButton)->click(); }));
+    const int requests = bench.adapter.requests - requests_before;
+    if (requests < kProbes) {
+      search.note = "Search I2C Address made " + std::to_string(requests) +
+                    " requests instead of " + std::to_string(kProbes) + ": its rule is missing";
+      bench.complete = false;
+    }
+  }
+  bench.camera.SetAddresses({0x70});
+  return search;
+}
+
+// A full profile (every writable setting unlike the defaults) onto a camera with defaults: the
+// first read, the writes that differ and their read-back.
+Scenario TimeApply(Bench& bench) {
+  constexpr int kRuns = 3;
+  brelin::camera::RegisterBytes set_up{};
+  for (const brelin::RegisterDescriptor& row : brelin::kRegisterMap) {
+    set_up[row.slot] = row.default_value;
+  }
+  for (const auto& [slot, byte] : kFullProfileBytes) set_up[slot] = byte;
+  const brelin::camera::Profile profile = brelin::camera::ProfileFromBytes(set_up);
+  Scenario apply{"apply a full profile onto defaults", {}, {}};
+  for (int i = 0; i < kRuns; ++i) {
     for (const brelin::RegisterDescriptor& row : brelin::kRegisterMap) {
-      set_up[row.slot] = row.default_value;
+      bench.camera.SetRegister(row.register_address, row.default_value);
     }
-    for (const auto& [slot, byte] : kFullProfileBytes) set_up[slot] = byte;
-    const brelin::camera::Profile profile = brelin::camera::ProfileFromBytes(set_up);
-    Scenario apply{"apply a full profile onto defaults", {}, {}};
-    for (int i = 0; i < kApplyRuns; ++i) {
-      for (const brelin::RegisterDescriptor& row : brelin::kRegisterMap) {
-        camera.SetRegister(row.register_address, row.default_value);
-      }
-      brelin::camera::ApplyReport report;
-      apply.runs.push_back(Measure(meter, [&] {
-        brelin::BusyScope busy(dialog.gate());
-        report = brelin::camera::ApplyProfile(slots, profile, {});
-      }));
-      apply.note = std::to_string(report.writes) + " registers written and read back";
-      if (report.outcome != brelin::camera::ApplyOutcome::kApplied || report.writes == 0) {
-        apply.note = "the apply did not go through: " + brelin::camera::DescribeApply(report, "");
-        complete = false;
-      }
+    brelin::camera::ApplyReport report;
+    apply.runs.push_back(Measure(bench.meter, [&] {
+      brelin::BusyScope busy(bench.dialog.gate());
+      report = brelin::camera::ApplyProfile(bench.slots, profile, {});
+    }));
+    apply.note = std::to_string(report.writes) + " registers written and read back";
+    if (report.outcome != brelin::camera::ApplyOutcome::kApplied || report.writes == 0) {
+      apply.note = "the apply did not go through: " + brelin::camera::DescribeApply(report, "");
+      bench.complete = false;
     }
-    scenarios.push_back(apply);
-    dialog.reject();
-  };
+  }
+  return apply;
+}
 
-  std::thread watcher([&] {
-    {
-      std::unique_lock lock(mutex);
-      shown_changed.wait(lock, [&] { return shown; });
-    }
-    // Let the first paints and the window manager's greeting pass.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    // The process figure includes this thread: it reads its clocks right before and after sleeping.
-    const double main_cpu = MainThreadCpuMs();
-    const long main_switches = MainThreadSwitches();
-    const double process_cpu = ProcessCpuMs();
-    const auto start = Clock::now();
-    std::this_thread::sleep_for(std::chrono::duration<double>(idle_seconds));
-    idle.process_cpu_ms = ProcessCpuMs() - process_cpu;
-    idle.main_cpu_ms = MainThreadCpuMs() - main_cpu;
-    idle.main_wakeups = MainThreadSwitches() - main_switches;
-    idle.seconds = Ms(Clock::now() - start) / 1e3;
-    idle.rss_kb = StatusField("/proc/self/status", "VmRSS");
-    idle.hwm_kb = StatusField("/proc/self/status", "VmHWM");
-    QMetaObject::invokeMethod(&dialog, run_scenarios, Qt::QueuedConnection);
-  });
+// The open window left alone: what the user-interface thread and the process do meanwhile, and
+// the memory they hold. Runs on a thread of its own.
+Idle MeasureIdle(double seconds) {
+  // Let the first paints and the window manager's greeting pass.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // The process figure includes this thread: it reads its clocks right before and after sleeping.
+  const double main_cpu = MainThreadCpuMs();
+  const long main_switches = MainThreadSwitches();
+  const double process_cpu = ProcessCpuMs();
+  const auto start = Clock::now();
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  Idle idle;
+  idle.process_cpu_ms = ProcessCpuMs() - process_cpu;
+  idle.main_cpu_ms = MainThreadCpuMs() - main_cpu;
+  idle.main_wakeups = MainThreadSwitches() - main_switches;
+  idle.seconds = Ms(Clock::now() - start) / 1e3;
+  idle.rss_kb = StatusField("/proc/self/status", "VmRSS");
+  idle.hwm_kb = StatusField("/proc/self/status", "VmHWM");
+  return idle;
+}
 
-  // The program's own start: pause, defaults, first refresh, then the window in its modal run.
-  dialog.DoModal();
-  watcher.join();
+// When the window first showed, and the protocol's pauses until then, for the idle thread to wait
+// for.
+class WindowShown {
+ public:
+  explicit WindowShown(const PauseMeter& meter)
+      : first_paint_([this, &meter] {
+          std::lock_guard lock(mutex_);
+          shown_at_ = MonotonicNs();
+          pauses_ms_ = meter.asked();
+          shown_ = true;
+          changed_.notify_all();
+        }) {}
+  void Watch(QWidget& window) { window.installEventFilter(&first_paint_); }
+  void Wait() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return shown_; });
+  }
+  std::int64_t shown_at() const { return shown_at_; }
+  double pauses_ms() const { return pauses_ms_; }
 
-  // brelin-ctl, after the dialog has closed: nothing else of the bench runs meanwhile.
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool shown_ = false;
+  std::int64_t shown_at_ = 0;
+  double pauses_ms_ = 0;
+  FirstPaint first_paint_;
+};
+
+// The options the bench gives itself when it starts again.
+struct Options {
+  std::int64_t spawned_at = 0;  // 0: not started again yet
+  double idle_seconds = 3;
+};
+
+Options ParseOptions(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "--spawned-at") == 0)
+      options.spawned_at = std::strtoll(argv[i + 1], nullptr, 10);
+    if (std::strcmp(argv[i], "--idle") == 0)
+      options.idle_seconds = std::strtod(argv[i + 1], nullptr);
+  }
+  return options;
+}
+
+// Starts the bench again from exec, so that loading the program and its libraries counts as well;
+// returns only if exec failed, with the time to count from instead.
+std::int64_t StartAgain(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  std::string stamp = std::to_string(MonotonicNs());
+  std::vector<char*> again(argv, argv + argc);
+  again.push_back(const_cast<char*>("--spawned-at"));
+  again.push_back(stamp.data());
+  again.push_back(nullptr);
+  execv("/proc/self/exe", again.data());
+  std::perror("brelin-bench: exec");
+  return MonotonicNs();
+}
+
+// brelin-ctl, each command a few times; empty if there is no directory for its trace.
+std::vector<CtlScenario> TimeCtl() {
   std::vector<CtlScenario> ctl;
   std::error_code no_dir;
   std::string dir_template = (std::filesystem::temp_directory_path(no_dir) / "brelin-bench.XXXXXX");
-  const bool have_dir = mkdtemp(dir_template.data()) != nullptr;
-  if (have_dir) {
-    const std::filesystem::path dir = dir_template;
-    constexpr int kGetRuns = 5, kDumpRuns = 3, kScanRuns = 5;
-    ctl.push_back(MeasureCtl(dir, "brelin-ctl get brightness", kGetRuns, {"get", "brightness"}, {},
-                             [](const CtlRun& run) -> std::string {
-                               if (run.out.rfind("brightness=", 0) != 0) return "no value printed";
-                               if (CountLines(run.trace, "receive 71 -> 0 ") != 1)
-                                 return "not one read of the camera";
-                               return {};
-                             }));
-    const std::size_t map_rows = std::size(brelin::kRegisterMap);
-    ctl.push_back(
-        MeasureCtl(dir, "brelin-ctl dump", kDumpRuns, {"dump"}, {}, [map_rows](const CtlRun& run) {
-          const auto lines =
-              static_cast<std::size_t>(std::count(run.out.begin(), run.out.end(), '\n'));
-          if (lines != map_rows + 1)
-            return std::to_string(lines) + " lines instead of a heading and " +
-                   std::to_string(map_rows) + " registers";
-          if (CountLines(run.trace, "message ") != 0) return std::string("a bus error was shown");
-          return std::string();
-        }));
-    ctl.push_back(MeasureCtl(dir, "brelin-ctl scan, nobody on the bus", kScanRuns, {"scan"},
-                             {"BRELIN_SIM_ADDRESS="}, [](const CtlRun& run) -> std::string {
-                               if (!run.out.empty()) return "it found \"" + run.out + "\"";
-                               const int probes = CountLines(run.trace, "receive ");
-                               if (probes != 127)
-                                 return std::to_string(probes) + " probes instead of 127";
-                               return {};
-                             }));
-    std::filesystem::remove_all(dir, no_dir);
-  }
+  if (mkdtemp(dir_template.data()) == nullptr) return ctl;
+  const std::filesystem::path dir = dir_template;
+  constexpr int kGetRuns = 5, kDumpRuns = 3, kScanRuns = 5;
+  ctl.push_back(MeasureCtl(dir, "brelin-ctl get brightness", kGetRuns, {"get", "brightness"}, {},
+                           [](const CtlRun& run) -> std::string {
+                             if (run.out.rfind("brightness=", 0) != 0) return "no value printed";
+                             if (CountLines(run.trace, "receive 71 -> 0 ") != 1)
+                               return "not one read of the camera";
+                             return {};
+                           }));
+  const std::size_t map_rows = std::size(brelin::kRegisterMap);
+  ctl.push_back(
+      MeasureCtl(dir, "brelin-ctl dump", kDumpRuns, {"dump"}, {}, [map_rows](const CtlRun& run) {
+        const auto lines =
+            static_cast<std::size_t>(std::count(run.out.begin(), run.out.end(), '\n'));
+        if (lines != map_rows + 1)
+          return std::to_string(lines) + " lines instead of a heading and " +
+                 std::to_string(map_rows) + " registers";
+        if (CountLines(run.trace, "message ") != 0) return std::string("a bus error was shown");
+        return std::string();
+      }));
+  ctl.push_back(MeasureCtl(dir, "brelin-ctl scan, nobody on the bus", kScanRuns, {"scan"},
+                           {"BRELIN_SIM_ADDRESS="}, [](const CtlRun& run) -> std::string {
+                             if (!run.out.empty()) return "it found \"" + run.out + "\"";
+                             const int probes = CountLines(run.trace, "receive ");
+                             if (probes != 127)
+                               return std::to_string(probes) + " probes instead of 127";
+                             return {};
+                           }));
+  std::filesystem::remove_all(dir, no_dir);
+  return ctl;
+}
 
-  const double start_ms = (shown_at - spawned_at) / 1e6;
+void PrintDialogReport(const std::vector<Scenario>& scenarios, double start_ms,
+                       double start_pauses_ms, const Idle& idle, const CountingSink& sink) {
   std::printf("brelin-bench: the dialog on the simulated camera, real pauses, Qt platform %s\n\n",
               qPrintable(QGuiApplication::platformName()));
   std::printf("  %-34s %4s %9s %10s %7s %8s %7s %8s\n", "operation (worst run)", "runs", "wall ms",
               "pauses ms", "ratio", "own ms", "pauses", "shorter");
-  for (const Scenario& s : scenarios) PrintScenario(s);
+  for (const Scenario& s : scenarios) PrintWorst(s, std::to_string(s.Shorter()));
   std::printf(
       "\n  process start to window shown: %.1f ms (the protocol's 50 ms and refresh: "
       "%.1f ms; own %.1f ms)\n",
@@ -606,38 +631,38 @@ int main(int argc, char** argv) {
   std::printf("  messages shown: %zu", sink.messages.size());
   for (const std::string& text : sink.messages) std::printf(" \"%s\"", text.c_str());
   std::printf("\n\n");
+}
 
+void PrintCtlReport(const std::vector<CtlScenario>& ctl) {
   std::printf(
       "brelin-ctl %s, a process each run (spawn to exit), simulated camera, real pauses\n\n",
       BRELIN_CTL_PATH);
   std::printf("  %-34s %4s %9s %10s %7s %8s %7s %8s\n", "command (worst run)", "runs", "wall ms",
               "pauses ms", "ratio", "own ms", "pauses", "CPU ms");
-  for (const CtlScenario& c : ctl) PrintCtlScenario(c);
-  if (!have_dir) std::printf("  (no directory for its trace: %s)\n", dir_template.c_str());
+  for (const CtlScenario& c : ctl) PrintWorst(c.scenario, Fixed(c.worst_cpu_ms, 2));
+  if (ctl.empty()) std::printf("  (no directory for its trace)\n");
   std::printf("\n");
+}
 
+// Prints each target with its figure; true when every one is met and every run did its work.
+bool MeetsTargets(const std::vector<Scenario>& scenarios, const Idle& idle,
+                  const std::vector<CtlScenario>& ctl, bool complete) {
   bool met = complete;
   auto target = [&](const char* what, bool ok, const std::string& figure) {
     std::printf("  %-48s %-8s %s\n", what, ok ? "met" : "MISSED", figure.c_str());
     met = met && ok;
   };
-  auto fixed = [](double value, int digits) {
-    std::ostringstream out;
-    out.precision(digits);
-    out << std::fixed << value;
-    return out.str();
-  };
   int shorter = 0;
   for (const Scenario& s : scenarios) shorter += s.Shorter();
   if (scenarios.size() == 4) {
     target("refresh: wall / pauses <= 1.01", scenarios[0].Worst().ratio() <= 1.01,
-           fixed(scenarios[0].Worst().ratio(), 4));
+           Fixed(scenarios[0].Worst().ratio(), 4));
     target("write: wall / pauses <= 1.01", scenarios[1].Worst().ratio() <= 1.01,
-           fixed(scenarios[1].Worst().ratio(), 4));
+           Fixed(scenarios[1].Worst().ratio(), 4));
     target("search over an empty bus: own time < 20 ms", scenarios[2].Worst().own_ms() < 20,
-           fixed(scenarios[2].Worst().own_ms(), 2) + " ms");
+           Fixed(scenarios[2].Worst().own_ms(), 2) + " ms");
     target("apply a full profile: wall / pauses <= 1.01", scenarios[3].Worst().ratio() <= 1.01,
-           fixed(scenarios[3].Worst().ratio(), 4));
+           Fixed(scenarios[3].Worst().ratio(), 4));
   } else {
     met = false;
   }
@@ -647,14 +672,58 @@ int main(int argc, char** argv) {
   if (ctl.size() == 3) {
     for (const CtlScenario& c : ctl) met = met && c.complete;
     target("brelin-ctl get brightness: own time <= 10 ms", ctl[0].scenario.Worst().own_ms() <= 10,
-           fixed(ctl[0].scenario.Worst().own_ms(), 2) + " ms");
+           Fixed(ctl[0].scenario.Worst().own_ms(), 2) + " ms");
     target("brelin-ctl dump: wall / pauses <= 1.01", ctl[1].scenario.Worst().ratio() <= 1.01,
-           fixed(ctl[1].scenario.Worst().ratio(), 4));
+           Fixed(ctl[1].scenario.Worst().ratio(), 4));
     target("brelin-ctl scan over an empty bus: <= 20 ms", ctl[2].scenario.Worst().wall_ms <= 20,
-           fixed(ctl[2].scenario.Worst().wall_ms, 2) + " ms");
+           Fixed(ctl[2].scenario.Worst().wall_ms, 2) + " ms");
   } else {
     target("brelin-ctl timed", false, "no directory for its trace");
   }
+  return met;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options = ParseOptions(argc, argv);
+  if (options.spawned_at == 0) options.spawned_at = StartAgain(argc, argv);
+
+  QApplication app(argc, argv);
+  // As the program starts.
+  app.setOrganizationName(QStringLiteral("Local AppWizard-Generated Applications"));
+  app.setWindowIcon(brelin::ApplicationIcon());
+
+  Bench bench;
+  WindowShown shown(bench.meter);
+  shown.Watch(bench.dialog);
+
+  // Once the window has shown and idled, the scenarios run inside its modal run, then close it.
+  Idle idle;
+  std::vector<Scenario> scenarios;
+  std::thread watcher([&] {
+    shown.Wait();
+    idle = MeasureIdle(options.idle_seconds);
+    QMetaObject::invokeMethod(
+        &bench.dialog,
+        [&] {
+          scenarios = {TimeRefresh(bench), TimeWrite(bench), TimeSearch(bench), TimeApply(bench)};
+          bench.dialog.reject();
+        },
+        Qt::QueuedConnection);
+  });
+
+  // The program's own start: pause, defaults, first refresh, then the window in its modal run.
+  bench.dialog.DoModal();
+  watcher.join();
+
+  // brelin-ctl, after the dialog has closed: nothing else of the bench runs meanwhile.
+  const std::vector<CtlScenario> ctl = TimeCtl();
+
+  PrintDialogReport(scenarios, (shown.shown_at() - options.spawned_at) / 1e6, shown.pauses_ms(),
+                    idle, bench.sink);
+  PrintCtlReport(ctl);
+  const bool met = MeetsTargets(scenarios, idle, ctl, bench.complete);
   std::fflush(stdout);
   return met ? 0 : 1;
 }

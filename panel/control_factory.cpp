@@ -186,16 +186,8 @@ void FitNeighbours(QWidget* client, const std::map<int, QWidget*>& controls) {
   }
 }
 
-}  // namespace
-
-QWidget* BuildControls(QWidget* window, const DialogUnits& units, DataExchange& exchange) {
-  // The controls lie on a client of the layout's size, which scrolls where the screen is smaller.
-  auto* client = new QWidget(window);
-  client->setObjectName(QStringLiteral("client"));
-  client->setFixedSize(units.X(kDialogWidthDlu), units.Y(kDialogHeightDlu));
-
-  std::map<int, const ControlRow*> by_id;
-  // Group boxes, labels and the picture first, so that they lie beneath the controls.
+// The group boxes, labels and the picture, made before the controls so that they lie beneath them.
+void BuildBackground(QWidget* client, const DialogUnits& units) {
   for (const ControlRow& row : DialogLayout()) {
     const QRect rect = units.Rect(row.x, row.y, row.width, row.height);
     switch (row.kind) {
@@ -223,78 +215,106 @@ QWidget* BuildControls(QWidget* window, const DialogUnits& units, DataExchange& 
         break;
       }
       default:
-        by_id[row.id] = &row;
         break;
     }
   }
-  QWidget* previous = nullptr;
-  for (int id : TabOrder()) {
-    const ControlRow& row = *by_id.at(id);
-    QRect rect = units.Rect(row.x, row.y, row.width, row.height);
-    QWidget* widget = nullptr;
-    switch (row.kind) {
-      case ControlKind::kCheckBox:
-        widget = new QCheckBox(ShownText(row.text), client);
-        break;
-      case ControlKind::kPushButton: {
-        auto* button = new QPushButton(ShownText(row.text), client);
-        // Enter must never click a button: none is a default button.
-        button->setAutoDefault(false);
-        button->setDefault(false);
-        widget = button;
-        break;
-      }
-      case ControlKind::kEdit:
-      case ControlKind::kEditReadOnly:
-      case ControlKind::kEditDoubleBorder: {
-        auto* edit = new QLineEdit(client);
-        edit->setReadOnly(row.kind == ControlKind::kEditReadOnly);
-        edit->setValidator(new TypingLimit(edit, exchange.text_source()));
-        widget = edit;
-        break;
-      }
-      case ControlKind::kCombo: {
-        auto* combo = new CloseUpComboBox(client);
-        if (const camera::Setting* setting = ComboSetting(id)) {
-          for (const camera::Item& item : setting->items) {
-            combo->addItem(
-                QString::fromUtf8(item.text.data(), static_cast<qsizetype>(item.text.size())));
-          }
-        }
-        combo->setCurrentIndex(-1);
-        combo->setMaxVisibleItems(combo->count());
-        combo->setGeometry(rect);
-        FitText(combo);
-        // The layout's height includes the opened list; the closed box is one line high.
-        rect.setHeight(std::max(units.Y(14), combo->sizeHint().height()));
-        widget = combo;
-        break;
-      }
-      case ControlKind::kSlider: {
-        auto* slider = new FittedSlider(Qt::Horizontal, client);
-        slider->setTickPosition(QSlider::NoTicks);
-        widget = slider;
-        break;
-      }
-      default:
-        continue;
-    }
-    widget->setObjectName(QString::number(id));
-    widget->setGeometry(rect);
-    if (row.kind == ControlKind::kCheckBox || row.kind == ControlKind::kPushButton) {
-      FitText(widget);
-    }
-    if (previous != nullptr) QWidget::setTabOrder(previous, widget);
-    previous = widget;
-    exchange.AddControl(id, widget, row.binding);
+}
+
+// A drop-down list with its setting's items, none chosen, fitted to its widest item; returns the
+// closed box's height (the layout's includes the opened list).
+int FillList(CloseUpComboBox* combo, const ControlRow& row, const QRect& rect,
+             const DialogUnits& units) {
+  for (const camera::Item& item : row.shows.setting->items) {
+    combo->addItem(QString::fromUtf8(item.text.data(), static_cast<qsizetype>(item.text.size())));
   }
-  FitNeighbours(client, exchange.controls());
+  combo->setCurrentIndex(-1);
+  combo->setMaxVisibleItems(combo->count());
+  combo->setGeometry(rect);
+  FitText(combo);
+  return std::max(units.Y(14), combo->sizeHint().height());
+}
+
+// The control of one row with an ID, named by its number and placed.
+QWidget* MakeControl(const ControlRow& row, QWidget* client, const DialogUnits& units,
+                     const TextSource& text_source) {
+  QRect rect = units.Rect(row.x, row.y, row.width, row.height);
+  QWidget* widget = nullptr;
+  switch (row.kind) {
+    case ControlKind::kCheckBox:
+      widget = new QCheckBox(ShownText(row.text), client);
+      break;
+    case ControlKind::kPushButton: {
+      auto* button = new QPushButton(ShownText(row.text), client);
+      // Enter must never click a button: none is a default button.
+      button->setAutoDefault(false);
+      button->setDefault(false);
+      widget = button;
+      break;
+    }
+    case ControlKind::kEdit:
+    case ControlKind::kEditReadOnly:
+    case ControlKind::kEditDoubleBorder: {
+      auto* edit = new QLineEdit(client);
+      edit->setReadOnly(row.kind == ControlKind::kEditReadOnly);
+      edit->setValidator(new TypingLimit(edit, text_source));
+      widget = edit;
+      break;
+    }
+    case ControlKind::kCombo: {
+      auto* combo = new CloseUpComboBox(client);
+      rect.setHeight(FillList(combo, row, rect, units));
+      widget = combo;
+      break;
+    }
+    case ControlKind::kSlider: {
+      auto* slider = new FittedSlider(Qt::Horizontal, client);
+      slider->setTickPosition(QSlider::NoTicks);
+      widget = slider;
+      break;
+    }
+    case ControlKind::kGroupBox:
+    case ControlKind::kLabel:
+    case ControlKind::kPicture:
+      return nullptr;
+  }
+  widget->setObjectName(QString::number(row.id));
+  widget->setGeometry(rect);
+  if (row.kind == ControlKind::kCheckBox || row.kind == ControlKind::kPushButton) {
+    FitText(widget);
+  }
+  return widget;
+}
+
+// Each label that names a field becomes that field's buddy.
+void SetBuddies(QWidget* client, const DataExchange& exchange) {
   for (QLabel* label : client->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
     const QString name = label->objectName();
     if (name.startsWith(QStringLiteral("label"))) {
       label->setBuddy(exchange.Control(name.mid(5).toInt()));
     }
   }
+}
+
+}  // namespace
+
+QWidget* BuildControls(QWidget* window, const DialogUnits& units, DataExchange& exchange) {
+  // The controls lie on a client of the layout's size, which scrolls where the screen is smaller.
+  auto* client = new QWidget(window);
+  client->setObjectName(QStringLiteral("client"));
+  client->setFixedSize(units.X(kDialogWidthDlu), units.Y(kDialogHeightDlu));
+
+  BuildBackground(client, units);
+  // The controls in the tab order, which is the order they are made in.
+  QWidget* previous = nullptr;
+  for (int id : TabOrder()) {
+    const ControlRow& row = *FindControlRow(id);
+    QWidget* widget = MakeControl(row, client, units, exchange.text_source());
+    if (previous != nullptr) QWidget::setTabOrder(previous, widget);
+    previous = widget;
+    exchange.AddControl(id, widget, row.binding);
+  }
+  FitNeighbours(client, exchange.controls());
+  SetBuddies(client, exchange);
   return client;
 }
 

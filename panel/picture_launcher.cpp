@@ -10,6 +10,7 @@
 #include "camera/profile.h"
 #include "capture/v4l2_source.h"
 #include "panel/data_exchange.h"
+#include "panel/window_menu.h"
 
 namespace brelin {
 namespace {
@@ -89,15 +90,7 @@ PictureLauncher::PictureLauncher(DataExchange& dialog, QWidget& window, QMenu& m
                                  PictureSource source)
     : QObject(&window), dialog_(dialog), parent_(window), source_(std::move(source)) {
   setObjectName(QStringLiteral("pictureLauncher"));
-  // Before the separator above About, which stays last.
-  QAction* before = nullptr;
-  const QList<QAction*> actions = menu.actions();
-  for (auto it = actions.rbegin(); it != actions.rend(); ++it) {
-    if ((*it)->isSeparator()) {
-      before = *it;
-      break;
-    }
-  }
+  QAction* before = BeforeAbout(menu);
   action_ = new QAction(QString::fromUtf8(kShowPictureItem), &menu);
   menu.insertAction(before, action_);
   connect(action_, &QAction::triggered, this, &PictureLauncher::Show);

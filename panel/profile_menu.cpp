@@ -15,6 +15,7 @@
 #include "brelin_version.h"
 #include "panel/busy.h"
 #include "panel/data_exchange.h"
+#include "panel/window_menu.h"
 
 namespace brelin {
 namespace {
@@ -29,15 +30,7 @@ std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
 ProfileMenu::ProfileMenu(DataExchange& dialog, QWidget& window, QMenu& menu)
     : QObject(&window), dialog_(dialog), window_(window) {
   setObjectName(QStringLiteral("profileMenu"));
-  // Before the separator above About, which stays last.
-  QAction* before = nullptr;
-  const QList<QAction*> actions = menu.actions();
-  for (auto it = actions.rbegin(); it != actions.rend(); ++it) {
-    if ((*it)->isSeparator()) {
-      before = *it;
-      break;
-    }
-  }
+  QAction* before = BeforeAbout(menu);
   save_ = new QAction(QString::fromUtf8(kSaveProfileItem), &menu);
   load_ = new QAction(QString::fromUtf8(kLoadProfileItem), &menu);
   undo_ = new QAction(QString::fromUtf8(kUndoLoadItem), &menu);

@@ -11,14 +11,12 @@
 namespace brelin {
 namespace {
 
-using camera::Basis;
-using camera::CodeOf;
 using camera::Get;
 using camera::Id;
 
 // The camera switches between day and night itself only in this mode; the thresholds and delays
 // matter only then.
-constexpr unsigned kAutomaticCode = CodeOf(Get(Id::kDayNight), "auto");
+constexpr unsigned kAutomaticCode = camera::CodeOf(Get(Id::kDayNight), "auto");
 
 // The switching controls of the automatic mode, slider and field, in the order they are set.
 constexpr int kSwitchingFields[] = {kD2nLevelField, kN2dLevelField, kD2nDelayField, kN2dDelayField};
@@ -37,7 +35,7 @@ void SharpnessDayNightGroup::SharpnessSwitched() {
   // Kept so that a later push by any other rule leaves the box as the user set it.
   panel_.SetBoundCheck(kSharpnessDisableBox, off ? 1 : 0);
   ShowLevelControls(!off);
-  camera::WriteSetting(panel_.slots(), Get(Id::kSharpening), off ? 0 : 1, Basis::kCache);
+  camera::WriteSetting(panel_.slots(), Get(Id::kSharpening), off ? 0 : 1, camera::Basis::kCache);
 }
 
 void SharpnessDayNightGroup::ShowLevelControls(bool shown) {
