@@ -61,7 +61,9 @@ std::vector<SliderField> SliderFields() {
 
 void NameControls(DataExchange& dialog, const QWidget& client) {
   std::map<int, QString> names;
-  for (const QLabel* label : client.findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+  // The labels lie on the client or in its group frames; each says its text on one line too.
+  for (QLabel* label : client.findChildren<QLabel*>()) {
+    if (!label->text().isEmpty()) label->setAccessibleName(OneLine(label->text()));
     if (label->buddy() == nullptr) continue;
     names[label->buddy()->objectName().toInt()] = OneLine(label->text());
   }
@@ -79,6 +81,10 @@ void NameControls(DataExchange& dialog, const QWidget& client) {
 
   for (const auto& [id, name] : names) {
     if (QWidget* control = dialog.Control(id)) control->setAccessibleName(name);
+  }
+  // The picture is the maker's name as a logo.
+  if (auto* logo = client.findChild<QLabel*>(QStringLiteral("logo"))) {
+    logo->setAccessibleName(QStringLiteral("Brelin camera logo"));
   }
   for (const SliderField& row : pairs) {
     QSlider* slider = dialog.Slider(row.slider);

@@ -11,6 +11,7 @@
 
 #include "panel/about_dialog.h"
 #include "panel/accessible_names.h"
+#include "panel/accessible_tree.h"
 #include "panel/app_resources.h"
 #include "panel/console_group.h"
 #include "panel/control_factory.h"
@@ -40,10 +41,13 @@ CMyBrelin_ControllerDlg::CMyBrelin_ControllerDlg(brelin::RegisterSlots& slots, Q
   link().SetActivityHook([gate = QPointer<brelin::InputGate>(&gate())] {
     if (gate != nullptr) gate->OperationStep();
   });
+  // Before the first control: Qt makes a widget's accessibility when it is first asked for.
+  brelin::InstallAccessibility();
   const brelin::DialogUnits units(font());
   client_ = brelin::BuildControls(this, units, *this);
   setFixedSize(client_->size());
   setFont(brelin::DialogUnits::TextFont(font()));
+  brelin::NestInGroups(*client_);
   for (const auto& [id, control] : controls()) control->installEventFilter(this);
   connect(Button(brelin::kExitButton), &QPushButton::clicked, this, &QDialog::reject);
   new brelin::ScreenFit(*this, *client_);

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QComboBox>
 #include <QSlider>
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "panel/combo_box.h"
 #include "panel/hex_field.h"
 #include "panel/layout.h"
 #include "panel_harness.h"
@@ -124,6 +128,90 @@ TEST(AccessibleNames, EachSliderSaysItsValueInItsFieldsHex) {
   QSlider* slider = panel.dialog().Slider(kAgcUpperSlider);
   panel.DragSlider(kAgcUpperSlider, 0x70);
   EXPECT_EQ(QAccessible::queryAccessibleInterface(slider)->text(QAccessible::Description), "70");
+}
+
+struct ListName {
+  const char* name;
+  int combo;
+  const char* item;  // at the simulated camera's power-on registers
+};
+
+class ListNames : public ::testing::TestWithParam<ListName> {};
+
+// A list says its own name, not its item (two lists on the same item would sound alike), and its
+// item as its value and its text.
+TEST_P(ListNames, ANameOfItsOwnAndItsItemAsValue) {
+  const ListName& c = GetParam();
+  PanelHarness panel;
+  panel.Start();
+  QAccessibleInterface* node = QAccessible::queryAccessibleInterface(panel.dialog().Combo(c.combo));
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->role(), QAccessible::ComboBox);
+  EXPECT_EQ(node->text(QAccessible::Name), QString::fromUtf8(c.name));
+  EXPECT_EQ(node->text(QAccessible::Value), QString::fromUtf8(c.item));
+  ASSERT_NE(node->textInterface(), nullptr);
+  EXPECT_EQ(node->textInterface()->text(0, node->textInterface()->characterCount()),
+            QString::fromUtf8(c.item));
+
+  panel.CloseList(c.combo, 1);
+  EXPECT_EQ(node->text(QAccessible::Name), QString::fromUtf8(c.name));
+  EXPECT_EQ(node->text(QAccessible::Value), panel.dialog().Combo(c.combo)->itemText(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, ListNames,
+    ::testing::Values(
+        ListName{.name = "White balance mode", .combo = kWbModeCombo, .item = "AUTO1"},
+        ListName{.name = "Shutter Selection", .combo = kShutterCombo, .item = "Auto"},
+        ListName{.name = "Minimum Shutter", .combo = kShutterMinCombo, .item = "1/50(1/60)"},
+        ListName{.name = "Backlight compensation (BLC)", .combo = kBlcCombo, .item = "OFF"},
+        ListName{.name = "Day/night mode", .combo = kDayNightCombo, .item = "Automatic"}),
+    [](const auto& info) { return std::to_string(info.param.combo); });
+
+// The objects a group lists to a screen reader.
+std::vector<QObject*> GroupChildren(QWidget* control) {
+  std::vector<QObject*> children;
+  QAccessibleInterface* group = QAccessible::queryAccessibleInterface(control)->parent();
+  for (int i = 0; i < group->childCount(); ++i) children.push_back(group->child(i)->object());
+  return children;
+}
+
+TEST(AccessibleTree, EachControlIsInItsGroupAndAHiddenSliderIsNot) {
+  PanelHarness panel;
+  panel.Start();
+  CMyBrelin_ControllerDlg& dialog = panel.dialog();
+  QAccessibleInterface* field = QAccessible::queryAccessibleInterface(dialog.Edit(kAgcGainField));
+  ASSERT_EQ(field->parent()->role(), QAccessible::Grouping);
+  EXPECT_EQ(field->parent()->text(QAccessible::Name), "Gain control");
+  EXPECT_GE(field->parent()->indexOfChild(field), 0);
+  // Automatic gain: the fixed gain's slider is hidden, and out of the tree.
+  ASSERT_FALSE(panel.Shown(kAgcGainSlider));
+  std::vector<QObject*> children = GroupChildren(dialog.Edit(kAgcGainField));
+  EXPECT_EQ(std::count(children.begin(), children.end(), dialog.Slider(kAgcGainSlider)), 0);
+
+  panel.Click(kAgcFixedBox);
+  ASSERT_TRUE(panel.Shown(kAgcGainSlider));
+  children = GroupChildren(dialog.Edit(kAgcGainField));
+  const auto slider = std::find(children.begin(), children.end(), dialog.Slider(kAgcGainSlider));
+  ASSERT_NE(slider, children.end());
+  // Read before its field, as it stands left of it.
+  EXPECT_EQ(*(slider + 1), dialog.Edit(kAgcGainField));
+}
+
+TEST(AccessibleTree, TheResultFieldsAreLabelledByTheirGroups) {
+  PanelHarness panel;
+  panel.Start();
+  for (const auto& [id, group] :
+       std::map<int, QString>{{kBlemishResultField, "Blemish Correction"},
+                              {kPushToWhiteStatusField, "White Balance control"}}) {
+    SCOPED_TRACE(id);
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(panel.dialog().Control(id));
+    std::vector<QString> labels;
+    for (const auto& [other, relation] : node->relations(QAccessible::Label)) {
+      labels.push_back(other->text(QAccessible::Name));
+    }
+    EXPECT_NE(std::find(labels.begin(), labels.end(), group), labels.end());
+  }
 }
 
 }  // namespace

@@ -741,14 +741,20 @@ QWidget& Client(QWidget& dialog) {
   return client != nullptr ? *client : dialog;
 }
 
+// The controls lie on the client, or in a group frame on it.
 QWidget* ById(QWidget& dialog, int id) {
-  return Client(dialog).findChild<QWidget*>(QString::number(id), Qt::FindDirectChildrenOnly);
+  return Client(dialog).findChild<QWidget*>(QString::number(id));
+}
+
+// Where a widget lies on the client, the layout's coordinates.
+QRect OnClient(QWidget& dialog, const QWidget* widget) {
+  return QRect(widget->mapTo(&Client(dialog), QPoint(0, 0)), widget->size());
 }
 
 template <typename T>
 T* AtRect(QWidget& dialog, const QRect& rect) {
-  for (T* widget : Client(dialog).findChildren<T*>(Qt::FindDirectChildrenOnly)) {
-    if (widget->geometry() == rect) return widget;
+  for (T* widget : Client(dialog).findChildren<T*>()) {
+    if (OnClient(dialog, widget) == rect) return widget;
   }
   return nullptr;
 }
@@ -756,7 +762,7 @@ T* AtRect(QWidget& dialog, const QRect& rect) {
 // What the user can see of every control: texts, check states, positions, selections, states.
 std::map<QString, QString> Snapshot(QWidget& dialog) {
   std::map<QString, QString> seen;
-  for (QWidget* widget : Client(dialog).findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+  for (QWidget* widget : Client(dialog).findChildren<QWidget*>()) {
     bool numeric = false;
     widget->objectName().toInt(&numeric);
     if (!numeric) continue;
@@ -844,7 +850,7 @@ TEST_P(Layout, HasItsIdKindTextAndPlace) {
   }
   QWidget* widget = ById(dialog, row.id);
   ASSERT_NE(widget, nullptr);
-  EXPECT_EQ(widget->pos(), px.topLeft());
+  EXPECT_EQ(OnClient(dialog, widget).topLeft(), px.topLeft());
   EXPECT_EQ(widget->width(), px.width());
   switch (row.kind) {
     case kCheck:
@@ -925,18 +931,17 @@ TEST(MainWindow, EveryTextShowsWhole) {
   PanelHarness panel;
   panel.Start();
   CMyBrelin_ControllerDlg& dialog = panel.dialog();
-  for (QLabel* label : Client(dialog).findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+  for (QLabel* label : Client(dialog).findChildren<QLabel*>()) {
     if (label->text().isEmpty()) continue;
     SCOPED_TRACE(label->text().toStdString());
     EXPECT_LE(label->sizeHint().width(), label->width());
     EXPECT_LE(label->sizeHint().height(), label->height());
   }
-  for (QCheckBox* box : Client(dialog).findChildren<QCheckBox*>(Qt::FindDirectChildrenOnly)) {
+  for (QCheckBox* box : Client(dialog).findChildren<QCheckBox*>()) {
     SCOPED_TRACE(box->text().toStdString());
     EXPECT_LE(box->sizeHint().width(), box->width());
   }
-  for (QPushButton* button :
-       Client(dialog).findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+  for (QPushButton* button : Client(dialog).findChildren<QPushButton*>()) {
     SCOPED_TRACE(button->text().toStdString());
     QStyleOptionButton option;
     option.initFrom(button);
@@ -944,7 +949,7 @@ TEST(MainWindow, EveryTextShowsWhole) {
         button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
     EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), contents.width());
   }
-  for (QGroupBox* box : Client(dialog).findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
+  for (QGroupBox* box : Client(dialog).findChildren<QGroupBox*>()) {
     SCOPED_TRACE(box->title().toStdString());
     EXPECT_LT(box->fontMetrics().horizontalAdvance(box->title()), box->width());
   }
@@ -1051,7 +1056,7 @@ TEST(MainWindow, TabOrderIsTheLayoutsAndFocusStartsOnExit) {
   std::vector<int> chain;
   QWidget* widget = exit;
   do {
-    if ((widget->focusPolicy() & Qt::TabFocus) != 0 && widget->parentWidget() == &Client(dialog)) {
+    if ((widget->focusPolicy() & Qt::TabFocus) != 0 && Client(dialog).isAncestorOf(widget)) {
       chain.push_back(widget->objectName().toInt());
     }
     widget = widget->nextInFocusChain();
@@ -1256,12 +1261,13 @@ TEST_P(RightClickMenu, OpensTheWindowMenuOnlyOnTheBackground) {
 }
 
 QPoint CenterOf(CMyBrelin_ControllerDlg& dialog, int id) {
-  return dialog.Control(id)->geometry().center();
+  const QWidget* control = dialog.Control(id);
+  return control->mapTo(&dialog, control->rect().center());
 }
 
 QPoint LabelCenter(CMyBrelin_ControllerDlg& dialog, const QString& text) {
-  for (QLabel* label : Client(dialog).findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
-    if (label->text() == text) return label->geometry().center();
+  for (QLabel* label : Client(dialog).findChildren<QLabel*>()) {
+    if (label->text() == text) return label->mapTo(&dialog, label->rect().center());
   }
   return {};
 }

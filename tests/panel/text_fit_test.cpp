@@ -29,12 +29,18 @@ struct Ink {
   QRect rect;  // in the client's coordinates
 };
 
+// Where a widget lies on the client (the controls lie on it or in a group frame on it).
+QPoint OnClient(const QWidget* widget) {
+  const QWidget* client = widget->window()->findChild<QWidget*>(QStringLiteral("client"));
+  return client != nullptr ? widget->mapTo(client, QPoint(0, 0)) : widget->pos();
+}
+
 QRect TextRect(const QWidget* widget, const QString& text) {
   const QFontMetrics metrics = widget->fontMetrics();
   int width = 0;
   const QStringList lines = text.split(u'\n');
   for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line));
-  return QRect(widget->pos(), QSize(width, metrics.height() * lines.size()));
+  return QRect(OnClient(widget), QSize(width, metrics.height() * lines.size()));
 }
 
 // The part of a slider that it draws, with its thumb at either end: the pixels of its picture that
@@ -63,14 +69,14 @@ class TextFit : public PanelAtFontSize {
 };
 
 TEST_P(TextFit, EveryTextShowsWholeInItsControl) {
-  for (QLabel* label : client().findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+  for (QLabel* label : client().findChildren<QLabel*>()) {
     if (label->text().isEmpty()) continue;
     SCOPED_TRACE(label->text().toStdString());
     const QRect text = TextRect(label, label->text());
     EXPECT_LE(text.width(), label->width());
     EXPECT_LE(text.height(), label->height());
   }
-  for (QComboBox* combo : client().findChildren<QComboBox*>(Qt::FindDirectChildrenOnly)) {
+  for (QComboBox* combo : client().findChildren<QComboBox*>()) {
     QStyleOptionComboBox option;
     option.initFrom(combo);
     const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
@@ -80,7 +86,7 @@ TEST_P(TextFit, EveryTextShowsWholeInItsControl) {
       EXPECT_LE(combo->fontMetrics().horizontalAdvance(combo->itemText(i)), field.width());
     }
   }
-  for (QPushButton* button : client().findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+  for (QPushButton* button : client().findChildren<QPushButton*>()) {
     SCOPED_TRACE(button->text().toStdString());
     QStyleOptionButton option;
     option.initFrom(button);
@@ -88,7 +94,7 @@ TEST_P(TextFit, EveryTextShowsWholeInItsControl) {
         button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
     EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), contents.width());
   }
-  for (QCheckBox* box : client().findChildren<QCheckBox*>(Qt::FindDirectChildrenOnly)) {
+  for (QCheckBox* box : client().findChildren<QCheckBox*>()) {
     SCOPED_TRACE(box->text().toStdString());
     EXPECT_LE(box->sizeHint().width(), box->width());
   }
@@ -96,21 +102,23 @@ TEST_P(TextFit, EveryTextShowsWholeInItsControl) {
 
 TEST_P(TextFit, NoControlRunsIntoAnother) {
   std::vector<Ink> inks;
-  for (QWidget* widget : client().findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-    if (!widget->isVisible()) continue;
+  for (QWidget* widget : client().findChildren<QWidget*>()) {
+    // The controls, not the parts of a drop-down list.
+    if (!widget->isVisible() || qobject_cast<QComboBox*>(widget->parentWidget()) != nullptr)
+      continue;
     const std::string name = widget->objectName().toStdString();
     if (auto* label = qobject_cast<QLabel*>(widget)) {
       if (!label->text().isEmpty())
         inks.push_back({label->text().toStdString(), TextRect(label, label->text())});
       else
-        inks.push_back({"logo", label->geometry()});
+        inks.push_back({"logo", QRect(OnClient(label), label->size())});
     } else if (auto* slider = qobject_cast<QSlider*>(widget)) {
-      inks.push_back({name, SliderInk(slider).translated(slider->pos())});
+      inks.push_back({name, SliderInk(slider).translated(OnClient(slider))});
     } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
-      inks.push_back({name, QRect(box->pos(), QSize(box->sizeHint().width(), box->height()))});
+      inks.push_back({name, QRect(OnClient(box), QSize(box->sizeHint().width(), box->height()))});
     } else if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QPushButton*>(widget) ||
                qobject_cast<QComboBox*>(widget)) {
-      inks.push_back({name, widget->geometry()});
+      inks.push_back({name, QRect(OnClient(widget), widget->size())});
     }
   }
   for (std::size_t i = 0; i < inks.size(); ++i) {
