@@ -35,6 +35,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/picture_bench.h"
 #include "camera/profile.h"
 #include "link/camera_link.h"
 #include "link/forwarding_adapter.h"
@@ -701,6 +702,7 @@ int main(int argc, char** argv) {
   // Once the window has shown and idled, the scenarios run inside its modal run, then close it.
   Idle idle;
   std::vector<Scenario> scenarios;
+  brelin::bench::PictureFigures picture;
   std::thread watcher([&] {
     shown.Wait();
     idle = MeasureIdle(options.idle_seconds);
@@ -708,6 +710,8 @@ int main(int argc, char** argv) {
         &bench.dialog,
         [&] {
           scenarios = {TimeRefresh(bench), TimeWrite(bench), TimeSearch(bench), TimeApply(bench)};
+          // Last, so that the dialog's own figures are those of the panel alone.
+          picture = brelin::bench::MeasurePicture(bench.dialog);
           bench.dialog.reject();
         },
         Qt::QueuedConnection);
@@ -723,7 +727,9 @@ int main(int argc, char** argv) {
   PrintDialogReport(scenarios, (shown.shown_at() - options.spawned_at) / 1e6, shown.pauses_ms(),
                     idle, bench.sink);
   PrintCtlReport(ctl);
-  const bool met = MeetsTargets(scenarios, idle, ctl, bench.complete);
+  brelin::bench::PrintPicture(picture);
+  const bool met = MeetsTargets(scenarios, idle, ctl, bench.complete) &&
+                   brelin::bench::MeetsPictureTargets(picture);
   std::fflush(stdout);
   return met ? 0 : 1;
 }

@@ -203,7 +203,12 @@ ReadStatus SimulatedSource::Read(Frame& frame, int timeout_ms, std::string& erro
   // The moment of capture is when the frame is due, as a grabber stamps it when the field ends.
   const std::int64_t captured = MonotonicNanoseconds();
   const bool ntsc = info_.standard == kStdNtsc;
-  frame = RenderSimPicture(StateFromRegisters(board_.registers()), 720, ntsc ? 480 : 576);
+  const SimPictureState state = StateFromRegisters(board_.registers());
+  if (drawn_state_ != state || drawn_.height != (ntsc ? 480 : 576)) {
+    drawn_ = RenderSimPicture(state, 720, ntsc ? 480 : 576);
+    drawn_state_ = state;
+  }
+  frame = drawn_;
   frame.sequence = sequence_++;
   frame.captured_ns = captured;
   // Paced like a grabber: a late frame does not make the next one early.

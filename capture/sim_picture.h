@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 
 #include "capture/frame.h"
 #include "capture/source.h"
@@ -24,6 +25,8 @@ struct SimPictureState {
   // R-gain and B-gain registers (0x80 is about neutral).
   double red_factor = 1.0;
   double blue_factor = 1.0;
+
+  bool operator==(const SimPictureState&) const = default;
 };
 
 SimPictureState StateFromRegisters(const std::array<std::uint8_t, 256>& registers);
@@ -89,6 +92,9 @@ class SimulatedSource : public FrameSource {
 
   const SimRegisterBoard& board_;
   SourceInfo info_;
+  // The scene is drawn again only when what it follows changed (or the standard did).
+  std::optional<SimPictureState> drawn_state_;
+  Frame drawn_;
   std::int64_t next_ns_ = 0;
   std::uint32_t sequence_ = 0;
 };

@@ -24,7 +24,9 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "brelin-controller reads and sets the regis
 over its I2C bus, through a USB-to-I2C adapter board: gain, shutter, exposure
 target, backlight compensation, white balance, sharpness, day/night switching
 and output brightness. It also stores the settings in the camera, loads its
-defaults, finds its bus address and runs its blemish correction.
+defaults, finds its bus address and runs its blemish correction. A picture
+window beside it shows the camera's live picture from a USB video grabber with
+a luma histogram, clipped share and colour ratios.
 
 brelin-ctl does the same from the command line, for scripts and test benches,
 and both keep a camera's settings in profile files to compare them and to
@@ -33,10 +35,12 @@ apply them to the next camera.
 The package lets members of the group i2c open /dev/i2c-N and loads i2c-dev at
 boot.")
 # The libraries come from dpkg-shlibdeps (what the binaries link, at the versions their symbols
-# need); adduser is for the i2c group that postinst creates.
+# need: Qt, the C and C++ runtime, and libv4l-0 with libv4lconvert0 for the picture window's
+# grabbers); adduser is for the i2c group that postinst creates.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS adduser)
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS i2c-tools)
+# v4l-utils lists and names the video grabbers (v4l2-ctl --list-devices).
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "i2c-tools, v4l-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/resources/deb/postinst)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 # Read by DebianTidy.cmake, which runs inside CPack where this project's variables are unknown.

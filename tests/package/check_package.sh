@@ -171,7 +171,7 @@ case "$mode" in
     depends="$(dpkg-deb -f "$deb" Depends)"
     declared() { [[ ", $depends," == *", $1"[\ ,]* ]]; }
     # The libraries as dpkg-shlibdeps gives them: each with the least version its symbols need.
-    for needed in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 libc6; do
+    for needed in libqt6widgets6 libqt6gui6 libqt6core6 libv4l-0 libv4lconvert0 libstdc++6 libc6; do
       [[ ", $depends," == *", $needed (>= "[0-9]*"),"* ]] ||
         fail "Depends lacks $needed with its version: $depends"
     done
