@@ -728,8 +728,9 @@ int main(int argc, char** argv) {
                     idle, bench.sink);
   PrintCtlReport(ctl);
   brelin::bench::PrintPicture(picture);
-  const bool met = MeetsTargets(scenarios, idle, ctl, bench.complete) &&
-                   brelin::bench::MeetsPictureTargets(picture);
+  const bool dialog_met = MeetsTargets(scenarios, idle, ctl, bench.complete);
+  const bool picture_met = brelin::bench::MeetsPictureTargets(picture);
+  const bool met = dialog_met && picture_met;
   std::fflush(stdout);
   return met ? 0 : 1;
 }
