@@ -112,6 +112,29 @@ TEST_F(PictureWindowTest, TheWindowMenuOpensItAndItShowsTheSimulatedPicture) {
   EXPECT_EQ(panel_.Text(kBrightnessField), QStringLiteral("10"));
 }
 
+TEST_F(PictureWindowTest, AtStartItOpensOnceThePanelShowsAndThenOnlyOnce) {
+  // As --picture does: nothing before the panel's window is on screen.
+  launcher_ = std::make_unique<PictureLauncher>(panel_.dialog(), panel_.dialog(),
+                                                *panel_.dialog().SystemMenu(),
+                                                ChoosePictureSource(std::nullopt, &board_));
+  launcher_->ShowWhenPanelShows();
+  QApplication::processEvents();
+  EXPECT_EQ(launcher_->window(), nullptr);
+  panel_.Start();
+  ASSERT_TRUE(WaitUntil([&] { return launcher_->window() != nullptr; }));
+  EXPECT_TRUE(window().isVisible());
+  PictureWindow* first = launcher_->window();
+  launcher_->action()->trigger();
+  EXPECT_EQ(launcher_->window(), first);
+  EXPECT_EQ(panel_.dialog().findChildren<PictureWindow*>().size(), 1);
+  // Closed, it goes (and its capture thread with it); the menu opens a new one.
+  first->close();
+  ASSERT_TRUE(WaitUntil([&] { return launcher_->window() == nullptr; }));
+  launcher_->action()->trigger();
+  ASSERT_NE(launcher_->window(), nullptr);
+  EXPECT_TRUE(WaitUntil([&] { return window().live_view()->frame() != nullptr; }));
+}
+
 TEST_F(PictureWindowTest, AHigherBrightnessRegisterRaisesTheMeanLuma) {
   Open();
   const double before = FreshFigures().mean_luma;
