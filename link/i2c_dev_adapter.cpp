@@ -76,9 +76,10 @@ constexpr DriverNack kDriverNacks[] = {
     // so a NACK and a camera holding the clock cannot be told apart; for both the camera is the
     // one to look at.
     {.driver = "cp2112", .error = ETIMEDOUT, .writes = true, .reads = true},
-    // hid-ft260: a write nobody acknowledges ends in EIO (the chip's error bit); a read of an
-    // address nobody answers gets no data and ends in ETIMEDOUT.
-    {.driver = "ft260", .error = EIO, .writes = true, .reads = false},
+    // hid-ft260: the chip has one error bit for a missing acknowledge, a lost arbitration and a
+    // stuck bus, which the driver gives as EIO; a read that gets no data at all ends in ETIMEDOUT.
+    // Of these the camera not answering is by far the likeliest.
+    {.driver = "ft260", .error = EIO, .writes = true, .reads = true},
     {.driver = "ft260", .error = ETIMEDOUT, .writes = false, .reads = true},
 };
 

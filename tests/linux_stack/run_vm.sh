@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
-# Boots Debian 12's kernel in qemu with an emulated USB-I2C board and runs the camera link's checks
-# against the kernel's real USB and I2C stack (see vm_init.sh). Exits 0 when every check passed,
-# 1 when one failed, 77 (skip) only when the kernel package cannot be downloaded.
+# Boots Debian 12's kernels in qemu with the emulated USB-I2C boards and runs the camera link's
+# checks against the kernel's real USB and I2C stack (see vm_init.sh): one machine per kernel,
+# each running every board in turn, the machines side by side when the host has the cores.
+# Exits 0 when every check passed, 1 when one failed, 77 (skip) when a kernel package cannot be
+# had (the other kernel's machine still runs, and a failure there still fails).
+#
+# The kernels: Debian 12's own (what linux-image-amd64 depends on, 6.1) and the newer one Debian 12
+# offers from its security suite (linux-image-6.12.*+deb12-amd64, in a fresh Debian 12's default
+# sources). BRELIN_LINUX_STACK_KERNELS="6.1" picks some; BRELIN_LINUX_STACK_BOARDS="cp2112" some
+# boards.
 #
 #   run_vm.sh WORK_DIR BOARD_GADGET LINK_DRIVER BRELIN_CTL
 #
-# WORK_DIR keeps the downloaded kernel between runs; the three programs must be statically linked.
+# WORK_DIR keeps the downloaded kernels between runs; the three programs must be statically linked.
 set -euo pipefail
 
 if [ $# -ne 4 ]; then
@@ -23,9 +30,10 @@ work=$(cd "$work" && pwd)
 # The modules the checks need, each with its load arguments; their dependencies are added.
 # The boards' drivers are loaded before any board is plugged in, so that hid-generic never takes a
 # board first.
-wanted=(dummy_hcd gadgetfs i2c-dev "i2c-stub chip_addr=0x38" i2c-tiny-usb usbhid hid-cp2112)
+wanted=(dummy_hcd gadgetfs i2c-dev "i2c-stub chip_addr=0x38" i2c-tiny-usb usbhid hid-cp2112
+  hid-mcp2221 hid-ft260)
 # The emulated boards the machine runs its checks on, in turn (board_gadget's names).
-boards=${BRELIN_LINUX_STACK_BOARDS:-tiny-usb,cp2112}
+boards=${BRELIN_LINUX_STACK_BOARDS:-tiny-usb,cp2112,mcp2221,ft260}
 
 for tool in qemu-system-x86_64 busybox cpio gzip xz dpkg-deb apt-get apt-cache; do
   if ! command -v "$tool" > /dev/null; then
@@ -42,13 +50,36 @@ for program in "$gadget" "$driver" "$ctl" "$(command -v busybox)"; do
   fi
 done
 
+kernels=${BRELIN_LINUX_STACK_KERNELS:-6.1 6.12}
+
+# The package of a kernel series: 6.1 is what linux-image-amd64 depends on; a newer series is its
+# newest linux-image-SERIES.*+deb12-amd64 (signed or not) that apt knows.
+kernel_package() {
+  if [ "$1" = 6.1 ]; then
+    apt-cache depends linux-image-amd64 2> /dev/null |
+      awk '$1 == "Depends:" && $2 ~ /^linux-image-6\.1\./ { print $2; exit }'
+    return
+  fi
+  local series=${1//./\\.}
+  apt-cache pkgnames "linux-image-$1." 2> /dev/null |
+    grep -E "^linux-image-$series\.[0-9]+\+deb12-amd64(-unsigned)?\$" |
+    sed 's/-unsigned$//' | sort -V | tail -n 1 |
+    while read -r name; do
+      if apt-cache show "$name" > /dev/null 2>&1; then echo "$name"; else echo "$name-unsigned"; fi
+    done
+}
+
+# One machine: boot_kernel SERIES; its files under $work/SERIES. Exits 0, 1 or 77 as the script.
+boot_kernel() {
+series=$1
+dir=$work/$series
+mkdir -p "$dir"
 # --- the kernel: Debian's package, unpacked without installing it
-kernel=$work/kernel
+kernel=$dir/kernel
 if [ ! -f "$kernel/unpacked" ]; then
-  package=$(apt-cache depends linux-image-amd64 2> /dev/null |
-    awk '$1 == "Depends:" && $2 ~ /^linux-image-/ { print $2; exit }')
+  package=$(kernel_package "$series")
   if [ -z "$package" ]; then
-    echo "linux_stack: SKIP: apt-cache does not know linux-image-amd64 (run apt-get update)"
+    echo "linux_stack: SKIP: apt knows no Debian 12 kernel $series (run apt-get update)"
     exit 77
   fi
   rm -rf "$kernel"
@@ -66,7 +97,7 @@ vmlinuz=$(ls "$kernel"/root/boot/vmlinuz-* | head -n 1)
 modules=$(ls -d "$kernel"/root/lib/modules/* | head -n 1)
 
 # --- the initramfs: busybox, our two programs, the modules in load order, the init script
-root=$work/initramfs
+root=$dir/initramfs
 rm -rf "$root"
 mkdir -p "$root"/{bin,modules,etc,proc,sys,dev,tmp}
 cp "$(command -v busybox)" "$root/bin/busybox"
@@ -120,23 +151,24 @@ for entry in "${wanted[@]}"; do
   add_module "$name" "${arguments:-}"
 done
 printf '%s\n' "${load_order[@]}" > "$root/modules/load.list"
-(cd "$root" && find . | LC_ALL=C sort | cpio -o -H newc --quiet) | gzip -1 > "$work/initramfs.gz"
+(cd "$root" && find . | LC_ALL=C sort | cpio -o -H newc --quiet) | gzip -1 > "$dir/initramfs.gz"
 
 append="console=ttyS0 panic=-1 quiet loglevel=3 linux_stack.boards=$boards"
 # BRELIN_LINUX_STACK_VERBOSE=1: the console also shows every file the checks left.
 [ "${BRELIN_LINUX_STACK_VERBOSE:-0}" = 1 ] && append+=" linux_stack.verbose"
 
-# --- boot (about 40 s; the limit leaves room for a host busy with other builds). TCG: a KVM guest on these machines never printed a line. One CPU: the board runs at a
-# real-time priority so that it reads each request before the driver can send the next one, which
-# holds only while both share that CPU (see gadget/board_gadget.cpp).
-console=$work/console.log
+# --- boot (about 40 s a board; the limit leaves room for a host busy with other builds). TCG: a
+# KVM guest on these machines never printed a line. One CPU: the board runs at a real-time
+# priority so that it reads each request before the driver can send the next one, which holds
+# only while both share that CPU (see gadget/board_gadget.cpp).
+console=$dir/console.log
 rm -f "$console"
 started=$(date +%s)
 status=0
 timeout 900 qemu-system-x86_64 -accel tcg -m 512 -smp 1 -nodefaults -no-reboot -display none \
-  -serial "file:$console" -kernel "$vmlinuz" -initrd "$work/initramfs.gz" \
+  -serial "file:$console" -kernel "$vmlinuz" -initrd "$dir/initramfs.gz" \
   -append "$append" < /dev/null || status=$?
-echo "linux_stack: the machine ran $(($(date +%s) - started)) s"
+echo "linux_stack: the $series machine ran $(($(date +%s) - started)) s"
 if [ "$status" -ne 0 ]; then
   echo "linux_stack: qemu ended with $status (124: the machine did not power off in time)"
 fi
@@ -153,3 +185,38 @@ if [ "$status" -ne 0 ] || ! grep -q '^LINUX_STACK DONE failures=0' "$console" ||
   exit 1
 fi
 exit 0
+}
+
+# Side by side when the host has a core for each machine, else one after the other. Each
+# machine's report is printed whole once it is done, so the two do not interleave.
+parallel=0
+[ "$(nproc)" -ge 2 ] && parallel=1
+declare -A pids=()
+for series in $kernels; do
+  if [ "$parallel" = 1 ]; then
+    (boot_kernel "$series") > "$work/report-$series.log" 2>&1 &
+    pids[$series]=$!
+  else
+    (boot_kernel "$series") > "$work/report-$series.log" 2>&1
+    echo $? > "$work/status-$series"
+  fi
+done
+result=0
+skipped=0
+for series in $kernels; do
+  if [ "$parallel" = 1 ]; then
+    status=0
+    wait "${pids[$series]}" || status=$?
+  else
+    status=$(cat "$work/status-$series")
+  fi
+  echo "==== kernel $series"
+  cat "$work/report-$series.log"
+  case "$status" in
+    0) ;;
+    77) skipped=1 ;;
+    *) result=1 ;;
+  esac
+done
+if [ "$result" = 0 ] && [ "$skipped" = 1 ]; then exit 77; fi
+exit "$result"

@@ -72,6 +72,11 @@ bus_driver() { basename "$(readlink -f "/sys/class/i2c-dev/$1/device/../driver")
 board_ready() {
   bus=$(usb_bus) && [ -c "/dev/$bus" ] && [ "$(bus_driver "$bus")" = "$board_driver" ]
 }
+# Waits for the board's bus and then for its driver to settle.
+board_up() {
+  wait_until board_ready "$ready_seconds" || return 1
+  [ "$settle_seconds" = 0 ] || sleep "$settle_seconds"
+}
 
 # What the camera must have received for a bus trace: one wire line per request, data byte and
 # receive that reached the bus (status 0 acknowledged, 14 not), 7-bit addresses as on the wire.
@@ -258,7 +263,8 @@ check_unplug() {
     touch /tmp/unplug.2
     wait_until '[ -e /tmp/unplug.3 ]'
     kill -USR2 "$gadget"
-    wait_until board_ready
+    board_up
+    say "$board: back after the replug at $(seconds "$(now)") s"
     touch /tmp/unplug.4
   ) &
   helper=$!
@@ -271,6 +277,8 @@ check_unplug() {
     ! grep -q '^message error USB_DEVICE_NOT_FOUND$' /tmp/unplug.out ||
     ! grep -q -- '-> 22$' /tmp/unplug.trace; then
     fail unplug "expected a read, the vanished adapter's status 22, and a read again"
+    show /tmp/gadget.err
+    dmesg | tail -n 20
     show /tmp/unplug.out
     show /tmp/unplug.err
     show /tmp/unplug.trace
@@ -536,8 +544,10 @@ check_smbus_stub() {
 #                   timeout), and the trace's errno
 #   nack_errno      what the driver says of an address nobody acknowledges (the link makes it 14)
 #   ready_seconds   how long its driver may take to probe
+#   settle_seconds  how long after the bus appeared its transfers still fail
 board_expectations() {
   ready_seconds=60
+  settle_seconds=0
   case "$1" in
     tiny-usb)
       board_driver=i2c-tiny-usb
@@ -550,6 +560,23 @@ board_expectations() {
       nack_errno=ETIMEDOUT
       # The chip's "bus not free" error gives ETIMEDOUT, as a NACK does: the link cannot tell
       # them apart on this board, and the advice for a NACK fits both.
+      fault_status=14
+      ;;
+    mcp2221)
+      board_driver=mcp2221
+      nack_errno=ENXIO
+      # The chip's engine reports the bus timeout.
+      fault_status=4
+      # Debian 12's 6.1 driver drops the chip's replies while it probes and waits 4 s for each:
+      # the bus appears after about 8 s, and a transfer in the probe's last seconds (after a
+      # replug: the first one) still timed out.
+      ready_seconds=120
+      case "$(uname -r)" in 6.1.*) settle_seconds=16 ;; esac
+      ;;
+    ft260)
+      board_driver=ft260
+      nack_errno=EIO
+      # One error bit for every failure: EIO, which on this board is most likely a NACK.
       fault_status=14
       ;;
     *)
@@ -575,7 +602,7 @@ for board in $boards; do
   : > "$wire"
   /bin/board_gadget "$board" /dev/gadget/dummy_udc "$wire" 2> "/tmp/gadget.err" &
   gadget=$!
-  if wait_until board_ready "$ready_seconds"; then
+  if board_up; then
     say "$board on $(usb_bus): $(cat "/sys/class/i2c-dev/$(usb_bus)/name"), driver $(bus_driver "$(usb_bus)"), ready after $((($(now) - began) / 100)) s"
     check_discovery
     check_trace_equal

@@ -36,6 +36,8 @@ struct BoardKind {
 constexpr BoardKind kBoards[] = {
     {"tiny-usb", MakeTinyUsbBoard},
     {"cp2112", MakeCp2112Board},
+    {"mcp2221", MakeMcp2221Board},
+    {"ft260", MakeFt260Board},
 };
 
 int Run(const std::string& kind, const char* udc_path, const char* log_path) {

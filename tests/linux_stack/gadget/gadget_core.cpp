@@ -73,7 +73,10 @@ AdapterStatus CameraBus::Read(std::uint8_t address7, std::vector<std::uint8_t>& 
 
 void CameraBus::LogLost() { Log("lost: a message the host sent never reached the board", true); }
 
-void CameraBus::LogNote(const std::string& text) { Log("note " + text, true); }
+// Not in the wire log, which holds only what the camera received.
+void CameraBus::LogNote(const std::string& text) {
+  std::fprintf(stderr, "board_gadget: %s\n", text.c_str());
+}
 
 // A message that is not a whole transfer of its own would have been joined to its neighbours by
 // a repeated START: the camera link never sends one, so the log says so.

@@ -42,7 +42,7 @@ class CameraBus {
   AdapterStatus Read(std::uint8_t address7, std::vector<std::uint8_t>& bytes, bool alone = true);
   // A message the host sent that never reached the board.
   void LogLost();
-  // A line of the board's own (a cancelled transfer, an odd request): "note ...".
+  // A line of the board's own (a cancelled transfer, an odd request), on stderr.
   void LogNote(const std::string& text);
 
  private:
