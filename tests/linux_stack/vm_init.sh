@@ -1,7 +1,7 @@
 #!/bin/sh
-# First process of the test machine: loads the USB and I2C stack, starts the emulated board and
-# runs the checks. Every check prints "CHECK NAME PASS", "CHECK NAME FAIL: why" or
-# "CHECK NAME SKIP: why" on the console; "LINUX_STACK DONE" ends the run.
+# First process of the test machine: loads the USB and I2C stack, plugs in each emulated board in
+# turn and runs the checks on it. Every check prints "CHECK BOARD/NAME PASS", "... FAIL: why" or
+# "... SKIP: why" on the console; "LINUX_STACK DONE" ends the run.
 export PATH=/bin
 /bin/busybox mount -t proc proc /proc
 /bin/busybox --install -s /bin
@@ -306,9 +306,17 @@ check_permissions() {
   chown root:root "$node"
   chmod 0600 "$node"
   as_user > /tmp/perm.out 2> /tmp/perm.err
+  # The hint names the board sysfs found: its USB product (when it has one), IDs and driver.
+  usb_device=$(readlink -f "/sys/class/i2c-dev/$(usb_bus)/device/..")
+  while [ ! -e "$usb_device/idVendor" ] && [ "$usb_device" != / ]; do
+    usb_device=${usb_device%/*}
+  done
+  board_named="USB $(cat "$usb_device/idVendor"):$(cat "$usb_device/idProduct"), driver $board_driver"
+  [ -e "$usb_device/product" ] && board_named="$(cat "$usb_device/product"), $board_named"
   if ! grep -q -- '-> 7$' /tmp/perm.trace || ! grep -q '^message init error$' /tmp/perm.out ||
-    ! grep -q 'add yourself to the i2c group' /tmp/perm.err; then
-    fail permissions "expected status 7 and the group hint"
+    ! grep -q 'add yourself to the i2c group' /tmp/perm.err ||
+    ! grep -qF "cannot open $node ($board_named): Permission denied" /tmp/perm.err; then
+    fail permissions "expected status 7 and the group hint naming the board ($board_named)"
     show /tmp/perm.out
     show /tmp/perm.err
     show /tmp/perm.trace
