@@ -69,14 +69,15 @@ usb_bus() {
 bus_driver() { basename "$(readlink -f "/sys/class/i2c-dev/$1/device/../driver")"; }
 # Ready once the node is there and the board's driver has finished its probe (the driver link
 # appears when the probe returned).
+# The driver link appears when the probe starts; a board whose driver goes on after adding the
+# bus names what its probe adds last (probe_done, a pattern under the adapter's parent device).
 board_ready() {
-  bus=$(usb_bus) && [ -c "/dev/$bus" ] && [ "$(bus_driver "$bus")" = "$board_driver" ]
+  bus=$(usb_bus) && [ -c "/dev/$bus" ] && [ "$(bus_driver "$bus")" = "$board_driver" ] || return 1
+  [ -z "$probe_done" ] && return 0
+  for done in "/sys/class/i2c-dev/$bus/device/../"$probe_done; do [ -e "$done" ] && return 0; done
+  return 1
 }
-# Waits for the board's bus and then for its driver to settle.
-board_up() {
-  wait_until board_ready "$ready_seconds" || return 1
-  [ "$settle_seconds" = 0 ] || sleep "$settle_seconds"
-}
+board_up() { wait_until board_ready "$ready_seconds"; }
 
 # What the camera must have received for a bus trace: one wire line per request, data byte and
 # receive that reached the bus (status 0 acknowledged, 14 not), 7-bit addresses as on the wire.
@@ -552,10 +553,10 @@ check_smbus_stub() {
 #                   timeout), and the trace's errno
 #   nack_errno      what the driver says of an address nobody acknowledges (the link makes it 14)
 #   ready_seconds   how long its driver may take to probe
-#   settle_seconds  how long after the bus appeared its transfers still fail
+#   probe_done      what its driver's probe adds after the bus, if anything (see board_ready)
 board_expectations() {
   ready_seconds=60
-  settle_seconds=0
+  probe_done=""
   case "$1" in
     tiny-usb)
       board_driver=i2c-tiny-usb
@@ -576,10 +577,10 @@ board_expectations() {
       # The chip's engine reports the bus timeout.
       fault_status=4
       # Debian 12's 6.1 driver drops the chip's replies while it probes and waits 4 s for each:
-      # the bus appears after about 8 s, and a transfer in the probe's last seconds (after a
-      # replug: the first one) still timed out.
+      # the bus appears after about 8 s, its GPIO lines about 16 s later, and a transfer before
+      # that times out.
       ready_seconds=120
-      case "$(uname -r)" in 6.1.*) settle_seconds=16 ;; esac
+      probe_done="gpiochip*"
       ;;
     ft260)
       board_driver=ft260
