@@ -53,6 +53,7 @@ int CMyBrelin_ControllerApp::Run(const brelin::StartOptions& options) {
   brelin::RegisterSlots slots(link, cache);
 
   CMyBrelin_ControllerDlg dialog(slots, QString::fromStdString(bus.Describe()));
+  if (options.address) dialog.SetStartAddress(*options.address);
   boxes.set_parent(&dialog);
   // Nothing of the picture is opened before it is asked for.
   brelin::PictureLauncher picture(dialog, dialog, *dialog.SystemMenu(),

@@ -4,7 +4,9 @@
 #include <QDialog>
 #include <QIcon>
 #include <QString>
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "link/camera_link.h"
 #include "link/register_map.h"
@@ -38,6 +40,8 @@ class CMyBrelin_ControllerDlg : public QDialog, public brelin::DataExchange {
 
   // Initialises (pause, defaults, first refresh) and only then shows the window and runs it.
   int DoModal();
+  // The bus address the start talks to instead of the default (--address).
+  void SetStartAddress(std::uint8_t address) { start_address_ = address; }
   void InitDialog();
   void RefreshFromCamera() override;
 
@@ -64,6 +68,7 @@ class CMyBrelin_ControllerDlg : public QDialog, public brelin::DataExchange {
   QString adapter_name_;
   QIcon icon_;
   QWidget* client_ = nullptr;
+  std::optional<std::uint8_t> start_address_;
   QMenu* system_menu_ = nullptr;
 
   std::unique_ptr<brelin::GainGroup> gain_;

@@ -24,6 +24,7 @@ void CMyBrelin_ControllerDlg::InitDialog() {
   brelin::BusyScope busy(gate());
   link().Pause(kStartPauseMs);
   slots_.LoadDefaultSlots();
+  if (start_address_) slots_.SetBusAddress(*start_address_);
   RefreshFromCamera();
   Button(brelin::kExitButton)->setFocus();
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "brelin_version.h"
+#include "link/bus_address.h"
 
 namespace brelin {
 namespace {
@@ -117,7 +118,12 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                      "BRELIN_VIDEO_DEVICE; without either, the simulated picture on the "
                      "simulated camera, else the first V4L2 capture device."),
       QStringLiteral("DEVICE"));
-  parser.addOptions({help, version, device, trace, picture, video});
+  const QCommandLineOption address(
+      {QStringLiteral("a"), QStringLiteral("address")},
+      QStringLiteral("The camera's 8-bit bus address in hex, as brelin-ctl's -a (an odd one stands "
+                     "for the even one below); without it 70, or what Search I2C Address finds."),
+      QStringLiteral("AA"));
+  parser.addOptions({help, version, device, trace, picture, video, address});
   for (const QtOption& qt : kQtOptions) {
     QCommandLineOption option(QString::fromLatin1(qt.name));
     if (qt.takes_value) option.setValueName(QStringLiteral("value"));
@@ -151,6 +157,14 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     error = parser.errorText();
   } else if (!parser.positionalArguments().isEmpty()) {
     error = QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first());
+  } else if (parser.isSet(address)) {
+    result.options.address = ParseBusAddress(parser.value(address).toStdString());
+    if (!result.options.address) {
+      error = QStringLiteral(
+                  "--address: '%1' is not an 8-bit bus address in hex (00 to ff, such "
+                  "as 70)")
+                  .arg(parser.value(address));
+    }
   }
   if (!error.isEmpty()) {
     result.exit_code = 2;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QStringList>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,9 @@ struct StartOptions {
   std::optional<std::string> trace;   // --trace FILE, over BRELIN_I2C_TRACE
   std::optional<std::string> video;   // --video /dev/videoN, over BRELIN_VIDEO_DEVICE
   bool picture = false;               // --picture: open the picture window at start
+  // --address AA: the camera's 8-bit bus address (odd: the even one below) in place of the
+  // default, so that a known camera needs no search.
+  std::optional<std::uint8_t> address;
 };
 
 // The outcome of reading the command line: either options to start with, or an exit code with

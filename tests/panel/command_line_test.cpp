@@ -35,8 +35,10 @@ struct Case {
   // the run shows itself on standard error only; the file that must stay absent.
   const char* traced_to = "";
   const char* untraced = nullptr;
-  // For a running row: what the first register request's line ends in.
+  // For a running row: what the first register request's line ends in, and the address it went
+  // to (two hex digits), if the row says.
   const char* first_request = "-> 0";
+  const char* request_to = nullptr;
 };
 
 constexpr char kSimNotice[] = "brelin-controller: talking to the simulated camera";
@@ -159,6 +161,32 @@ const Case kCases[] = {
      .exit_code = kRuns,
      .err_has = kSimNotice,
      .untraced = "@B"},
+    // The camera's address given: no search, and the start talks to it (an odd one means the
+    // even one below, as brelin-ctl's -a).
+    {.name = "address_given",
+     .args = {"--device", "sim", "--trace", "@A", "--address", "3b"},
+     .env = {"QT_QPA_PLATFORM=offscreen", "BRELIN_SIM_ADDRESS=3a"},
+     .exit_code = kRuns,
+     .err_has = kSimNotice,
+     .traced_to = "@A",
+     .request_to = "3a"},
+    {.name = "address_short_form",
+     .args = {"--device", "sim", "--trace", "@A", "-a", "0x74"},
+     .env = {"QT_QPA_PLATFORM=offscreen"},
+     .exit_code = kRuns,
+     .err_has = kSimNotice,
+     .traced_to = "@A",
+     .first_request = "-> 14",
+     .request_to = "74"},
+    {.name = "address_not_hex",
+     .args = {"--address", "7g"},
+     .exit_code = 2,
+     .err_has = "brelin-controller: --address: '7g' is not an 8-bit bus address in hex"},
+    {.name = "address_too_long",
+     .args = {"--device", "sim", "--address", "170"},
+     .exit_code = 2,
+     .err_has = "--address: '170' is not an 8-bit bus address"},
+    {.name = "help_names_address", .args = {"--help"}, .exit_code = 0, .out_has = "--address <AA>"},
     // Qt's own options pass through to Qt: -platform picks the window system without any DISPLAY.
     {.name = "qt_platform_option",
      .args = {"-platform", "offscreen", "--device", "sim", "--trace", "@A"},
@@ -245,6 +273,10 @@ TEST_P(CommandLineTest, RunsAsTheRowSays) {
     if (!traced.isEmpty()) {
       EXPECT_FALSE(request.isEmpty()) << "no register request in " << traced.toStdString();
       EXPECT_TRUE(request.endsWith(c.first_request)) << request.toStdString();
+      if (c.request_to != nullptr) {
+        EXPECT_TRUE(request.startsWith(QByteArray("sendsub ") + c.request_to + " "))
+            << request.toStdString();
+      }
     }
     if (c.untraced != nullptr) {
       EXPECT_FALSE(QFile::exists(Expand(c.untraced)));

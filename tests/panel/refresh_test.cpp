@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QTimer>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -306,6 +307,20 @@ TEST(Refresh, AStartThatChecksMirrorLeavesItCheckedForLaterPushes) {
   EXPECT_TRUE(panel.Checked(kMirrorBox));
   panel.dialog().Push();
   EXPECT_TRUE(panel.Checked(kMirrorBox));
+}
+
+// A start told the camera's address (--address) reads the camera there, with no search.
+TEST(Refresh, AStartAtAGivenAddressReadsTheCameraThere) {
+  PanelHarness panel("", "", {0x3a});
+  panel.dialog().SetStartAddress(0x3a);
+  panel.Start();
+  EXPECT_TRUE(panel.Messages().empty());
+  EXPECT_EQ(panel.Text(kBusAddressField), "3a");
+  const std::vector<unsigned> addresses = RequestAddresses(panel);
+  ASSERT_FALSE(addresses.empty());
+  EXPECT_TRUE(std::all_of(addresses.begin(), addresses.end(),
+                          [](unsigned address) { return address == 0x3a; }));
+  EXPECT_EQ(panel.Cached(CameraBusAddress), 0x3a);
 }
 
 }  // namespace
