@@ -32,6 +32,20 @@ bool CurrentByte(RegisterSlots& slots, const Setting& setting, Basis basis, std:
   return true;
 }
 
+// The bytes a tool's write keeps its other bits from: a fresh read of each slot of which the
+// setting owns only some bits (none for a setting that owns whole bytes); false when one failed.
+bool FreshBytes(RegisterSlots& slots, const Setting& setting, std::uint8_t& byte,
+                std::uint8_t& second) {
+  byte = slots.GetSlot(setting.slot);
+  second = setting.second_slot == kNoSlot ? 0 : slots.GetSlot(setting.second_slot);
+  if (OwnedBits(setting) != 0xFF && slots.ReadSlot(setting.slot, byte) != 0) return false;
+  if (setting.second_slot != kNoSlot && OwnedSecondBits(setting) != 0xFF &&
+      slots.ReadSlot(setting.second_slot, second) != 0) {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 unsigned ValueFromCache(const RegisterSlots& slots, const Setting& setting) {
@@ -71,9 +85,18 @@ std::uint8_t WriteSetting(RegisterSlots& slots, const Setting& setting, unsigned
     return 1;
   }
   std::uint8_t current = 0;
-  if (!CurrentByte(slots, setting, basis, current)) return 1;
+  Composed writes;
+  if (basis == Basis::kFresh) {
+    // A tool keeps every bit the setting does not own as the camera holds it now.
+    std::uint8_t second = 0;
+    if (!FreshBytes(slots, setting, current, second)) return 1;
+    writes = ComposeKeeping(setting, value, current, second);
+  } else {
+    if (!CurrentByte(slots, setting, basis, current)) return 1;
+    writes = Compose(setting, value, current);
+  }
   std::uint8_t result = 0;
-  for (const SlotWrite& write : Compose(setting, value, current)) {
+  for (const SlotWrite& write : writes) {
     // The second register still takes its part when the first failed: each that answers holds
     // its share of the new value.
     if (slots.WriteSlot(write.slot, write.byte) != 0) result = 1;

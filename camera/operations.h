@@ -25,8 +25,10 @@ enum class Basis {
   // whole byte; a failed read falls back to the cache and the write still goes out. The panel's
   // day/night and brightness fields work so.
   kFreshOrCache,
-  // From a fresh ReadSlot, made only when the setting shares its byte (SharesByte); a failed read
-  // stops the write. For tools without the panel's cache: they never clobber other bits.
+  // From a fresh ReadSlot of each slot of which the setting owns only some bits (KeepsOtherBits:
+  // the shared bytes, and agc's 0x02, agc-gain's 0x1e, sharpening's 0x7b); a failed read stops
+  // the write, and only the owned bits change (ComposeKeeping). For tools without the panel's
+  // cache: they never clobber other bits.
   kFresh,
 };
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -41,6 +42,7 @@ static_assert(Before(Id::kDayNight, Id::kD2nLevel) && Before(Id::kDayNight, Id::
 
 constexpr char kCameraTable[] = "camera";
 constexpr char kSettingsTable[] = "settings";
+constexpr char kRegistersTable[] = "registers";
 constexpr char kFormatKey[] = "format";
 constexpr char kTypeKey[] = "type";
 constexpr char kVersionKey[] = "software-version";
@@ -203,9 +205,11 @@ class Reader {
         if (!Camera(*node, profile)) return false;
       } else if (key == kSettingsTable) {
         if (!Settings(*node, profile)) return false;
+      } else if (key == kRegistersTable) {
+        if (!Registers(*node, profile)) return false;
       } else {
         return Fail(LineOf(*node), key,
-                    "unknown key; a profile holds format, [camera] and [settings]");
+                    "unknown key; a profile holds format, [camera], [settings] and [registers]");
       }
     }
     return true;
@@ -275,6 +279,37 @@ class Reader {
     return true;
   }
 
+  // [registers]: two hex digits naming a readable register of the map, each a byte.
+  bool Registers(const toml::node& node, Profile& profile) {
+    const toml::table* table = node.as_table();
+    if (table == nullptr) {
+      return Fail(LineOf(node), kRegistersTable,
+                  std::string("is ") + TypeName(node) + ", not a table");
+    }
+    for (const auto& [key, value] : InFileOrder(*table)) {
+      const int line = LineOf(*value);
+      const std::string name = std::string(kRegistersTable) + "." + OneLine(key);
+      int slot = kNoSlot;
+      if (key.size() == 2 && std::isxdigit(static_cast<unsigned char>(key[0])) != 0 &&
+          std::isxdigit(static_cast<unsigned char>(key[1])) != 0) {
+        const unsigned reg = static_cast<unsigned>(std::stoul(key, nullptr, 16));
+        for (const RegisterDescriptor& row : kRegisterMap) {
+          if (row.register_address == reg && row.readable != 0) slot = row.slot;
+        }
+      }
+      if (slot == kNoSlot) {
+        return Fail(line, name,
+                    "no readable register of the camera (brelin-ctl dump shows them all)");
+      }
+      const auto number = value->value_exact<std::int64_t>();
+      if (!value->is_integer() || !number || *number < 0 || *number > 0xFF) {
+        return Fail(line, name, "is no byte (0x00..0xff)");
+      }
+      profile.registers[static_cast<std::size_t>(slot)] = static_cast<std::uint8_t>(*number);
+    }
+    return true;
+  }
+
   bool Value(const Setting& setting, const toml::node& node, unsigned& out) {
     const std::string key(setting.name);
     const int line = LineOf(node);
@@ -336,29 +371,93 @@ struct Composition {
   std::vector<Id> changed;
 };
 
-Composition Compose(const RegisterBytes& read, const Profile& profile) {
-  Composition out{.bytes = read, .order = {}, .changed = {}};
-  for (const Setting& setting : kSettings) {
-    if (!Writable(setting) || !profile.Has(setting.id)) continue;
-    const unsigned value = profile.Value(setting.id);
-    if (!Differs(read, setting, value)) continue;
-    out.changed.push_back(setting.id);
-    for (const SlotWrite& write : camera::Compose(setting, value, out.bytes[setting.slot])) {
-      out.bytes[write.slot] = write.byte;
-      if (std::find(out.order.begin(), out.order.end(), write.slot) == out.order.end()) {
-        out.order.push_back(write.slot);
-      }
-    }
-  }
-  return out;
-}
-
 // The settings whose bytes live in `slot`.
 bool Touches(const Setting& setting, int slot) {
   return setting.slot == slot || setting.second_slot == slot;
 }
 
-std::string ErrnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
+// The bytes the camera is to hold: those read, with a backup's raw registers put over them, then
+// every setting of the profile composed on top (only its own bits change, ComposeKeeping). A
+// register goes out where its first setting stands in the table; a setting counts as changed when
+// the camera's value of it changes.
+Composition Compose(const RegisterBytes& read, const Profile& profile) {
+  Composition out{.bytes = read, .order = {}, .changed = {}};
+  for (int slot = 0; slot < kMapRows; ++slot) {
+    if (Restorable(slot) && profile.registers[static_cast<std::size_t>(slot)]) {
+      out.bytes[slot] = *profile.registers[static_cast<std::size_t>(slot)];
+    }
+  }
+  for (const Setting& setting : kSettings) {
+    if (!Writable(setting) || !profile.Has(setting.id)) continue;
+    const unsigned value = profile.Value(setting.id);
+    if (!Differs(out.bytes, setting, value)) continue;
+    const std::uint8_t second = setting.second_slot == kNoSlot ? 0 : out.bytes[setting.second_slot];
+    for (const SlotWrite& write : ComposeKeeping(setting, value, out.bytes[setting.slot], second)) {
+      out.bytes[write.slot] = write.byte;
+    }
+  }
+  for (const Setting& setting : kSettings) {
+    if (!Writable(setting)) continue;
+    bool touched = false;
+    for (int slot : {setting.slot, setting.second_slot}) {
+      if (slot == kNoSlot || out.bytes[slot] == read[slot]) continue;
+      touched = true;
+      if (std::find(out.order.begin(), out.order.end(), slot) == out.order.end()) {
+        out.order.push_back(slot);
+      }
+    }
+    const bool value_changes = ValueIn(out.bytes, setting) != ValueIn(read, setting) ||
+                               (setting.rule == Rule::kTwoCopies && touched);
+    if (value_changes) out.changed.push_back(setting.id);
+  }
+  return out;
+}
+
+std::string ErrnoText(const std::string& what, int code) {
+  return what + ": " + std::strerror(code);
+}
+
+// The file a path names once its symbolic links are followed (a link whose target does not exist
+// yet names that target).
+std::string FollowLinks(std::string path) {
+  for (int depth = 0; depth < 40; ++depth) {
+    char target[4096];
+    const ssize_t length = ::readlink(path.c_str(), target, sizeof target - 1);
+    if (length < 0) return path;
+    target[length] = '\0';
+    std::string next(target);
+    if (next.empty() || next[0] != '/') {
+      const std::size_t slash = path.rfind('/');
+      if (slash != std::string::npos) next = path.substr(0, slash + 1) + next;
+    }
+    path = next;
+  }
+  return path;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+int WriteAll(int fd, std::string_view text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote < 0) return errno;
+    if (wrote == 0) return EIO;
+    done += static_cast<std::size_t>(wrote);
+  }
+  return ::fsync(fd) != 0 && errno != EINVAL ? errno : 0;
+}
+
+// A name beside `target` that no file has, for the moment before a rename.
+std::string SpareName(const std::string& target, int attempt) {
+  return target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+}
 
 }  // namespace
 
@@ -388,43 +487,58 @@ bool ParseProfile(std::string_view text, const std::string& file, Profile& profi
   return true;
 }
 
-bool ReadProfileFile(const std::string& path, Profile& profile, ProfileError& error) {
-  auto fail = [&](std::string text) {
-    error = {.file = path, .line = 0, .key = {}, .text = std::move(text)};
-    return false;
-  };
-  // Opened once and checked on the descriptor, so that what is checked is what is read.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return fail(std::strerror(errno));
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return fail("not a regular file");
-  }
-  if (static_cast<std::size_t>(info.st_size) > kMaxProfileBytes) {
-    ::close(fd);
-    return fail("larger than a profile can be (" + std::to_string(kMaxProfileBytes / 1024) +
-                " KiB)");
-  }
+bool ReadProfileDescriptor(int fd, const std::string& file, Profile& profile, ProfileError& error,
+                           std::string* read_text) {
   std::string text;
   char buffer[4096];
   for (;;) {
     const ssize_t got = ::read(fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      const std::string reason = std::strerror(errno);
-      ::close(fd);
-      return fail(reason);
+      error = {.file = file, .line = 0, .key = {}, .text = std::strerror(errno)};
+      return false;
     }
     if (got == 0) break;
     text.append(buffer, static_cast<std::size_t>(got));
     if (text.size() > kMaxProfileBytes) {
-      ::close(fd);
-      return fail("larger than a profile can be");
+      error = {.file = file,
+               .line = 0,
+               .key = {},
+               .text = "larger than a profile can be (" + std::to_string(kMaxProfileBytes / 1024) +
+                       " KiB)"};
+      return false;
     }
   }
+  if (read_text != nullptr) *read_text = text;
+  return ParseProfile(text, file, profile, error);
+}
+
+bool ReadProfileFile(const std::string& path, Profile& profile, ProfileError& error,
+                     std::string* text) {
+  auto fail = [&](std::string text) {
+    error = {.file = path, .line = 0, .key = {}, .text = std::move(text)};
+    return false;
+  };
+  // Opened once and checked on the descriptor, so that what is checked is what is read. Opened
+  // without waiting, so that a device node cannot hold the program up before it is checked.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return fail(std::strerror(errno));
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode))) {
+    const bool directory = S_ISDIR(info.st_mode);
+    ::close(fd);
+    return fail(directory ? std::strerror(EISDIR) : "not a regular file, a pipe or a FIFO");
+  }
+  if (S_ISREG(info.st_mode) && static_cast<std::size_t>(info.st_size) > kMaxProfileBytes) {
+    ::close(fd);
+    return fail("larger than a profile can be (" + std::to_string(kMaxProfileBytes / 1024) +
+                " KiB)");
+  }
+  // A pipe's writer may not have written yet: from here on, wait for it.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  const bool read = ReadProfileDescriptor(fd, path, profile, error, text);
   ::close(fd);
-  return ParseProfile(text, path, profile, error);
+  return read;
 }
 
 std::string FormatProfile(const Profile& profile, const ProfileOrigin& origin) {
@@ -470,45 +584,89 @@ std::string FormatProfile(const Profile& profile, const ProfileOrigin& origin) {
                                          : "# " + AcceptedValues(setting);
     out << line << "\n";
   }
+  bool any_register = false;
+  for (const RegisterDescriptor& row : kRegisterMap) {
+    const auto& byte = profile.registers[static_cast<std::size_t>(row.slot)];
+    if (!byte) continue;
+    if (!any_register) {
+      out << "\n[" << kRegistersTable
+          << "]  # every readable register as read; apply puts them back byte for byte\n";
+      any_register = true;
+    }
+    char line[64];
+    std::snprintf(line, sizeof line, "%02x = 0x%02x", static_cast<unsigned>(row.register_address),
+                  static_cast<unsigned>(*byte));
+    out << line << (Restorable(row.slot) ? "" : "  # kept for the record, never written") << "\n";
+  }
   return out.str();
 }
 
-bool WriteProfileFile(const std::string& path, const Profile& profile, const ProfileOrigin& origin,
-                      std::string& error) {
-  const std::string text = FormatProfile(profile, origin);
-  std::string temporary = path + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) {
-    error = ErrnoText(path);
-    return false;
+int WriteTextFile(const std::string& path, std::string_view text, FileMode mode) {
+  // A link is written through to its target; --no-clobber and a backup take no name that exists,
+  // a link included.
+  const std::string target = mode == FileMode::kReplace ? FollowLinks(path) : path;
+  const std::string directory = DirectoryOf(target);
+  int fd = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    if (const int code = WriteAll(fd, text); code != 0) {
+      ::close(fd);
+      return code;
+    }
+    // The unnamed file gets its name only now, complete.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    int code = 0;
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      code = errno;
+      if (code == EEXIST && mode == FileMode::kReplace) {
+        // Named beside the old file, then renamed over it in one step.
+        code = 0;
+        for (int attempt = 0;; ++attempt) {
+          const std::string spare = SpareName(target, attempt);
+          if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, spare.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            if (::rename(spare.c_str(), target.c_str()) != 0) {
+              code = errno;
+              ::unlink(spare.c_str());
+            }
+            break;
+          }
+          if (errno != EEXIST || attempt > 100) {
+            code = errno;
+            break;
+          }
+        }
+      }
+    }
+    ::close(fd);
+    return code;
   }
-  // mkstemp makes the file for its owner alone; a profile is as readable as any new file.
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
+  // A file system without unnamed files: a named temporary one, linked or renamed into place.
+  std::string temporary = target + ".XXXXXX";
+  fd = ::mkstemp(temporary.data());
+  if (fd < 0) return errno;
   const mode_t mask = ::umask(0);
   ::umask(mask);
   ::fchmod(fd, 0666 & ~mask);
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) {
-      error = ErrnoText(path);
-      ::close(fd);
-      ::unlink(temporary.c_str());
-      return false;
+  int code = WriteAll(fd, text);
+  if (::close(fd) != 0 && code == 0) code = errno;
+  if (code == 0) {
+    if (mode == FileMode::kNew) {
+      if (::link(temporary.c_str(), target.c_str()) != 0) code = errno;
+    } else if (::rename(temporary.c_str(), target.c_str()) != 0) {
+      code = errno;
     }
-    done += static_cast<std::size_t>(wrote);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    error = ErrnoText(path);
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = ErrnoText(path);
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  return true;
+  ::unlink(temporary.c_str());
+  return code;
+}
+
+bool WriteProfileFile(const std::string& path, const Profile& profile, const ProfileOrigin& origin,
+                      std::string& error, FileMode mode, int* code) {
+  const int result = WriteTextFile(path, FormatProfile(profile, origin), mode);
+  if (code != nullptr) *code = result;
+  if (result == 0) return true;
+  error = ErrnoText(path, result);
+  return false;
 }
 
 unsigned ValueIn(const RegisterBytes& bytes, const Setting& setting) {
@@ -537,6 +695,24 @@ Profile ProfileFromBytes(const RegisterBytes& bytes) {
   profile.software_version = VersionText(bytes[SoftwareVersion]);
   for (const Setting& setting : kSettings) {
     if (Writable(setting)) profile.Set(setting.id, ValueIn(bytes, setting));
+  }
+  return profile;
+}
+
+bool Restorable(int slot) {
+  if (slot < 0 || slot >= kMapRows) return false;
+  const RegisterDescriptor& row = kRegisterMap[static_cast<std::size_t>(slot)];
+  if (row.readable == 0 || row.writable == 0) return false;
+  for (const Setting& setting : kSettings) {
+    if (Writable(setting) && Touches(setting, slot)) return true;
+  }
+  return false;
+}
+
+Profile BackupFromBytes(const RegisterBytes& bytes) {
+  Profile profile = ProfileFromBytes(bytes);
+  for (const RegisterDescriptor& row : kRegisterMap) {
+    if (row.readable != 0) profile.registers[static_cast<std::size_t>(row.slot)] = bytes[row.slot];
   }
   return profile;
 }
@@ -591,29 +767,94 @@ std::vector<PlannedWrite> PlanApply(const RegisterBytes& bytes, const Profile& p
   return plan;
 }
 
+namespace {
+// Of the settings that change, those whose registers were all written, and those that were not.
+void SortWritten(const std::vector<PlannedWrite>& plan, ApplyReport& report) {
+  report.written.clear();
+  report.not_written.clear();
+  for (Id id : report.changed) {
+    const Setting& setting = Get(id);
+    bool all = true;
+    for (const PlannedWrite& write : plan) {
+      if (Touches(setting, write.slot) &&
+          std::find(report.written_slots.begin(), report.written_slots.end(), write.slot) ==
+              report.written_slots.end()) {
+        all = false;
+      }
+    }
+    (all ? report.written : report.not_written).push_back(id);
+  }
+}
+}  // namespace
+
+bool WritePlan(RegisterSlots& slots, const std::vector<PlannedWrite>& plan,
+               const StopFunction& stop, ApplyReport& report) {
+  bool complete = true;
+  for (const PlannedWrite& write : plan) {
+    if (stop && stop()) {
+      report.outcome = ApplyOutcome::kInterrupted;
+      complete = false;
+      break;
+    }
+    if (slots.WriteSlot(write.slot, write.byte) != 0) {
+      report.outcome = ApplyOutcome::kBusFailure;
+      complete = false;
+      break;
+    }
+    ++report.writes;
+    report.written_slots.push_back(write.slot);
+  }
+  SortWritten(plan, report);
+  return complete;
+}
+
+bool ReadBack(RegisterSlots& slots, const StopFunction& stop, ApplyReport& report) {
+  const RegisterBytes expected = [&] {
+    RegisterBytes bytes{};
+    for (int slot : report.written_slots) bytes[slot] = slots.GetSlot(slot);
+    return bytes;
+  }();
+  for (std::size_t i = 0; i < report.written_slots.size(); ++i) {
+    const int slot = report.written_slots[i];
+    const bool stopped = stop && stop();
+    std::uint8_t read = 0;
+    if (stopped || slots.ReadSlot(slot, read) != 0) {
+      report.outcome = stopped ? ApplyOutcome::kInterrupted : ApplyOutcome::kBusFailure;
+      report.unverified_slots.assign(report.written_slots.begin() + static_cast<std::ptrdiff_t>(i),
+                                     report.written_slots.end());
+      return false;
+    }
+    if (read != expected[slot]) {
+      report.mismatches.push_back({.slot = slot, .written = expected[slot], .read = read});
+    }
+  }
+  if (!report.mismatches.empty()) report.outcome = ApplyOutcome::kMismatch;
+  return true;
+}
+
 ApplyReport ApplyProfile(RegisterSlots& slots, const Profile& profile, const ApplyHooks& hooks) {
   ApplyReport report;
   const int read_steps = kMapRows;
-  int done = 0;
   int total = read_steps;
-  auto step = [&] {
+  auto step = [&](int done) {
     if (hooks.progress) hooks.progress(done, total);
   };
-  step();
+  // Read.
+  step(0);
   if (ReadCamera(slots, report.before) != 0) {
     report.outcome = ApplyOutcome::kReadFailed;
     return report;
   }
-  done = read_steps;
   if (const auto question = OtherCameraQuestion(report.before, profile)) {
     if (!hooks.confirm || !hooks.confirm(*question)) {
       report.outcome = ApplyOutcome::kRefused;
       return report;
     }
   }
+  // Plan.
   const std::vector<PlannedWrite> plan = PlanApply(report.before, profile, &report.changed);
   if (plan.empty()) {
-    step();
+    step(read_steps);
     return report;
   }
   if (hooks.keep && !hooks.keep(report.before, report.changed)) {
@@ -622,56 +863,20 @@ ApplyReport ApplyProfile(RegisterSlots& slots, const Profile& profile, const App
     return report;
   }
   total = read_steps + 2 * static_cast<int>(plan.size());
-  std::vector<int> written_slots;
-  bool failed = false;
-  for (const PlannedWrite& write : plan) {
-    step();
-    if (slots.WriteSlot(write.slot, write.byte) != 0) {
-      failed = true;
-      break;
-    }
-    ++report.writes;
-    written_slots.push_back(write.slot);
-    ++done;
-  }
-  if (!failed) {
-    for (const PlannedWrite& write : plan) {
-      step();
-      std::uint8_t read = 0;
-      if (slots.ReadSlot(write.slot, read) != 0) {
-        failed = true;
-        break;
-      }
-      if (read != write.byte) {
-        report.mismatches.push_back({.slot = write.slot, .written = write.byte, .read = read});
-      }
-      ++done;
-    }
-  }
-  for (Id id : report.changed) {
-    const Setting& setting = Get(id);
-    bool all = true;
-    for (const PlannedWrite& write : plan) {
-      if (Touches(setting, write.slot) && std::find(written_slots.begin(), written_slots.end(),
-                                                    write.slot) == written_slots.end()) {
-        all = false;
-      }
-    }
-    (all ? report.written : report.not_written).push_back(id);
-  }
-  if (failed) {
-    report.outcome = ApplyOutcome::kBusFailure;
+  int done = read_steps;
+  const StopFunction stop_and_count = [&] {
+    step(done++);
+    return hooks.stop && hooks.stop();
+  };
+  // Write, then read back.
+  if (WritePlan(slots, plan, stop_and_count, report)) ReadBack(slots, stop_and_count, report);
+  if (report.outcome == ApplyOutcome::kBusFailure) {
     // What the camera holds now is not what the cache says: read it all again. A failure here
     // has been shown too; the cache then keeps what the reads before it found.
     RegisterBytes after{};
     ReadCamera(slots, after);
-    done = total;
-    step();
-    return report;
   }
-  if (!report.mismatches.empty()) report.outcome = ApplyOutcome::kMismatch;
-  done = total;
-  step();
+  step(total);
   return report;
 }
 
@@ -691,13 +896,36 @@ std::string SettingNames(const std::vector<Id>& ids) {
   return names;
 }
 
+namespace {
+std::string SlotSettingNames(int slot) {
+  std::vector<Id> ids;
+  for (const Setting& setting : kSettings) {
+    if (Writable(setting) && Touches(setting, slot)) ids.push_back(setting.id);
+  }
+  return SettingNames(ids);
+}
+}  // namespace
+
+std::string RegisterNames(const std::vector<int>& slots) {
+  if (slots.empty()) return "none";
+  std::string text;
+  for (int slot : slots) {
+    char number[8];
+    std::snprintf(
+        number, sizeof number, "%02x",
+        static_cast<unsigned>(kRegisterMap[static_cast<std::size_t>(slot)].register_address));
+    if (!text.empty()) text += ", ";
+    text += std::string(number) + " (" + SlotSettingNames(slot) + ")";
+  }
+  return text;
+}
+
 std::string DescribeApply(const ApplyReport& report, const std::string& profile) {
-  auto slot_names = [](int slot) {
-    std::vector<Id> ids;
-    for (const Setting& setting : kSettings) {
-      if (Writable(setting) && Touches(setting, slot)) ids.push_back(setting.id);
-    }
-    return SettingNames(ids);
+  auto slot_names = [](int slot) { return SlotSettingNames(slot); };
+  auto unverified = [&report] {
+    return report.unverified_slots.empty()
+               ? std::string()
+               : "\nwritten, not read back: " + RegisterNames(report.unverified_slots);
   };
   switch (report.outcome) {
     case ApplyOutcome::kReadFailed:
@@ -705,7 +933,7 @@ std::string DescribeApply(const ApplyReport& report, const std::string& profile)
     case ApplyOutcome::kRefused:
       return profile + ": nothing was written";
     case ApplyOutcome::kApplied:
-      if (report.changed.empty()) return profile + ": the camera already holds these settings";
+      if (report.writes == 0) return profile + ": the camera already holds these settings";
       return profile + ": set " + SettingNames(report.written) + " (" +
              std::to_string(report.writes) + (report.writes == 1 ? " register)" : " registers)");
     case ApplyOutcome::kMismatch: {
@@ -719,7 +947,10 @@ std::string DescribeApply(const ApplyReport& report, const std::string& profile)
     }
     case ApplyOutcome::kBusFailure:
       return profile + ": stopped at a bus failure\nwritten: " + SettingNames(report.written) +
-             "\nnot written: " + SettingNames(report.not_written);
+             "\nnot written: " + SettingNames(report.not_written) + unverified();
+    case ApplyOutcome::kInterrupted:
+      return profile + ": interrupted\nwritten: " + SettingNames(report.written) +
+             "\nnot written: " + SettingNames(report.not_written) + unverified();
   }
   return {};
 }

@@ -45,6 +45,9 @@ struct Profile {
   std::array<std::optional<unsigned>, kSettingCount> values{};
   // The line each setting stands on in the file (0 for a profile not read from a file).
   std::array<int, kSettingCount> lines{};
+  // [registers], by slot: the raw bytes a backup keeps of every readable register. Applying puts
+  // back those a write may change (Restorable) byte for byte, under the settings above.
+  std::array<std::optional<std::uint8_t>, kMapRows> registers{};
 
   bool Has(Id id) const { return values[static_cast<std::size_t>(id)].has_value(); }
   unsigned Value(Id id) const { return *values[static_cast<std::size_t>(id)]; }
@@ -65,8 +68,19 @@ struct ProfileError {
 // Parses a profile's text; `file` names it in errors. False with `error` set on the first fault.
 bool ParseProfile(std::string_view text, const std::string& file, Profile& profile,
                   ProfileError& error);
-// Reads and parses a regular file of at most kMaxProfileBytes.
-bool ReadProfileFile(const std::string& path, Profile& profile, ProfileError& error);
+// Reads and parses a regular file, a pipe or a FIFO of at most kMaxProfileBytes.
+bool ReadProfileFile(const std::string& path, Profile& profile, ProfileError& error,
+                     std::string* text = nullptr);
+// The same from an open descriptor (standard input), named `file` in errors; a read error (a
+// directory given as standard input) is reported with errno's text.
+// `text`, when given, gets the bytes read (also for a file that did not parse).
+bool ReadProfileDescriptor(int fd, const std::string& file, Profile& profile, ProfileError& error,
+                           std::string* text = nullptr);
+
+// True for the registers [registers] puts back: every readable and writable register a setting
+// owns bits of. The camera's own bus address (31), the blemish command (81) and the read-only
+// identity and version are kept in a backup for the record, and never written.
+bool Restorable(int slot);
 
 // Who wrote a profile, for its header comment.
 struct ProfileOrigin {
@@ -80,16 +94,27 @@ struct ProfileOrigin {
 // value outside the write range, a choice code without a token) is written as a comment only, so
 // that the file stays readable and applying it leaves that setting alone.
 std::string FormatProfile(const Profile& profile, const ProfileOrigin& origin);
-// Writes FormatProfile to `path` through a temporary file in the same directory and a rename, so
-// that a failure never leaves half a file. False with `error` (errno's text) otherwise.
+// How a file is written: over what stands there (through a symbolic link, to its target), or
+// only where no file of that name exists (a backup, --no-clobber).
+enum class FileMode { kReplace, kNew };
+// Writes `text` to `path` through an unnamed file in the target's directory (O_TMPFILE), which is
+// given its name only once it is complete: a failure or a kill leaves no half file and no
+// temporary one. kNew claims the name atomically (link(2)): an existing file is never replaced,
+// and the result is then EEXIST. 0 on success, else errno.
+int WriteTextFile(const std::string& path, std::string_view text, FileMode mode);
+// Writes FormatProfile to `path` with WriteTextFile. False with `error` ("PATH: errno's text")
+// otherwise; `code` gets the errno (EEXIST for a name taken in kNew) when given.
 bool WriteProfileFile(const std::string& path, const Profile& profile, const ProfileOrigin& origin,
-                      std::string& error);
+                      std::string& error, FileMode mode = FileMode::kReplace, int* code = nullptr);
 
 // The bytes of the mapped registers as one read of the camera left them, by slot.
 using RegisterBytes = std::array<std::uint8_t, kMapRows>;
 
 // Every writable setting's value, [camera] from the identity and version registers.
 Profile ProfileFromBytes(const RegisterBytes& bytes);
+// A backup: ProfileFromBytes and, in [registers], every readable register's byte, so that
+// applying it restores the camera byte for byte.
+Profile BackupFromBytes(const RegisterBytes& bytes);
 // The value of a setting in these bytes (agc-gain from both of its registers).
 unsigned ValueIn(const RegisterBytes& bytes, const Setting& setting);
 // True when writing `value` would change a register: the value differs from what the bytes hold,
@@ -134,11 +159,12 @@ std::vector<PlannedWrite> PlanApply(const RegisterBytes& bytes, const Profile& p
                                     std::vector<Id>* changed = nullptr);
 
 enum class ApplyOutcome {
-  kApplied,     // everything written and read back as written (or nothing to write)
-  kMismatch,    // written, but some register reads back otherwise (see `mismatches`)
-  kReadFailed,  // the first read failed: nothing was written
-  kRefused,     // another camera, not confirmed; or the settings as they were could not be kept
-  kBusFailure,  // a write or a read-back failed: stopped there (see written / not_written)
+  kApplied,      // everything written and read back as written (or nothing to write)
+  kMismatch,     // written, but some register reads back otherwise (see `mismatches`)
+  kReadFailed,   // the first read failed: nothing was written
+  kRefused,      // another camera, not confirmed; or the settings as they were could not be kept
+  kBusFailure,   // a write or a read-back failed: stopped there (see written / not_written)
+  kInterrupted,  // stopped (a signal) after the register access under way
 };
 
 struct Mismatch {
@@ -158,7 +184,23 @@ struct ApplyReport {
   std::vector<Id> not_written;
   std::vector<Mismatch> mismatches;
   int writes = 0;  // register writes that went out
+  // The registers written, in order; of them, those not read back (a read-back failed or the
+  // apply was stopped before it).
+  std::vector<int> written_slots;
+  std::vector<int> unverified_slots;
 };
+
+// Asked before each register access of the write and read-back steps; true stops there.
+using StopFunction = std::function<bool()>;
+
+// The steps of an apply, for callers that take them one by one (PlanApply is the plan):
+// WritePlan writes the planned registers in order and fills `written_slots`, `writes`, `written`
+// and `not_written` (of report.changed); it stops at a failed write (kBusFailure) or when `stop`
+// says so (kInterrupted), and returns false then. ReadBack reads every written register back and
+// compares (mismatches; a failed read or a stop leaves the rest in `unverified_slots`).
+bool WritePlan(RegisterSlots& slots, const std::vector<PlannedWrite>& plan,
+               const StopFunction& stop, ApplyReport& report);
+bool ReadBack(RegisterSlots& slots, const StopFunction& stop, ApplyReport& report);
 
 struct ApplyHooks {
   // Asked when the profile names another camera type or software version; false (or no
@@ -170,6 +212,8 @@ struct ApplyHooks {
   // Called before each bus step with the steps done and the steps in all (a read, a write, a read
   // back); the total grows once the plan is known.
   std::function<void(int done, int total)> progress;
+  // Asked before each write and read-back; true stops the apply there (kInterrupted).
+  StopFunction stop;
 };
 
 // Applies the profile: reads the camera, asks about another camera, plans, keeps the settings as
@@ -184,6 +228,8 @@ Profile UndoProfile(const ApplyReport& report);
 
 // Names for messages: "agc, agc-gain" (or "none").
 std::string SettingNames(const std::vector<Id>& ids);
+// "8b (brightness), 04 (shutter, mirror, wb)" (or "none").
+std::string RegisterNames(const std::vector<int>& slots);
 // What happened, for people: one line per fact, no trailing newline. `profile` names the file.
 std::string DescribeApply(const ApplyReport& report, const std::string& profile);
 

@@ -116,6 +116,70 @@ unsigned Decode(const Setting& setting, std::uint8_t byte, std::uint8_t second_b
   return (byte & setting.mask) >> setting.shift;
 }
 
+std::uint8_t OwnedBits(const Setting& setting) {
+  switch (setting.rule) {
+    case Rule::kField:
+    case Rule::kAgcMode:
+    case Rule::kSharpening:
+      return setting.mask;
+    case Rule::kFixedGain:
+    case Rule::kTwoCopies:
+      return 0xFF;
+    case Rule::kReadOnly:
+      return 0;
+  }
+  return 0;
+}
+
+std::uint8_t OwnedSecondBits(const Setting& setting) {
+  switch (setting.rule) {
+    case Rule::kFixedGain:
+      return kGainBit8;
+    case Rule::kTwoCopies:
+      return 0xFF;
+    default:
+      return 0;
+  }
+}
+
+bool KeepsOtherBits(const Setting& setting) {
+  if (setting.rule == Rule::kReadOnly) return false;
+  return OwnedBits(setting) != 0xFF ||
+         (setting.second_slot != kNoSlot && OwnedSecondBits(setting) != 0xFF);
+}
+
+Composed ComposeKeeping(const Setting& setting, unsigned value, std::uint8_t current,
+                        std::uint8_t current_second) {
+  Composed out;
+  auto add = [&out](int slot, unsigned byte) {
+    out.writes[out.count++] = {.slot = slot, .byte = static_cast<std::uint8_t>(byte & 0xFF)};
+  };
+  switch (setting.rule) {
+    case Rule::kField:
+    case Rule::kAgcMode:
+      add(setting.slot,
+          (current & ~unsigned{setting.mask}) | ((value << setting.shift) & setting.mask));
+      break;
+    case Rule::kFixedGain:
+      add(setting.slot, value & 0xFF);
+      add(setting.second_slot,
+          (current_second & ~unsigned{kGainBit8}) | ((value >> 5) & kGainBit8));
+      break;
+    case Rule::kSharpening:
+      // On clears both low bits, off sets them: the camera reads off only when both are set.
+      add(setting.slot,
+          value != 0 ? (current & ~unsigned{setting.mask}) : (current | setting.mask));
+      break;
+    case Rule::kTwoCopies:
+      add(setting.slot, value);
+      add(setting.second_slot, value);
+      break;
+    case Rule::kReadOnly:
+      break;
+  }
+  return out;
+}
+
 Composed Compose(const Setting& setting, unsigned value, std::uint8_t current) {
   Composed out;
   auto add = [&out](int slot, unsigned byte) {

@@ -606,6 +606,21 @@ struct Composed {
 };
 Composed Compose(const Setting& setting, unsigned value, std::uint8_t current);
 
+// The bits of its slot(s) a setting owns: what it reads, and all that a tool's write changes.
+// agc owns bit 1 of 0x02, sharpening bits 1..0 of 0x7b, agc-gain the whole of 0x1d and bit 3 of
+// 0x1e; a kField setting its mask; sharpness both copies whole.
+std::uint8_t OwnedBits(const Setting& setting);
+std::uint8_t OwnedSecondBits(const Setting& setting);
+// True when a tool's write must read the setting's slot(s) first to keep the bits it does not own.
+bool KeepsOtherBits(const Setting& setting);
+
+// The writes of brelin-ctl and of the settings profiles: like Compose, but every rule changes
+// only the bits the setting owns and keeps the rest of `current` (and of `current_second`, the
+// byte of the second slot): agc sets or clears bit 1 of what 0x02 holds, sharpening bits 1..0 of
+// 0x7b, agc-gain bit 3 of 0x1e. The panel keeps its whole bytes (Compose).
+Composed ComposeKeeping(const Setting& setting, unsigned value, std::uint8_t current,
+                        std::uint8_t current_second);
+
 // True when a write accepts the value: a number within minimum..maximum, a code with an item,
 // on/off 0 or 1. Read-only settings accept none.
 bool IsValid(const Setting& setting, unsigned value);

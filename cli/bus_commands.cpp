@@ -1,4 +1,5 @@
 // The register-level verbs: scan, dump, read and write, which need the link alone.
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -61,7 +62,7 @@ int Scan(Session& session) {
   }
   if (session.json()) {
     nlohmann::ordered_json addresses = nlohmann::ordered_json::array();
-    for (std::uint8_t address : found) addresses.push_back(Hex2(address));
+    for (std::uint8_t address : found) addresses.push_back(address);
     session.PrintJson({{"bus", session.adapter().Describe()}, {"addresses", addresses}});
   } else {
     for (std::uint8_t address : found) session.out() << Hex2(address) << '\n';
@@ -72,31 +73,38 @@ int Scan(Session& session) {
   return kExitOk;
 }
 
-// Every row of the register map, read as the panel's Connect reads them.
+// Every row of the register map, read as the panel's Connect reads them; a row that fails shows
+// XX and the others are still read.
 int Dump(Session& session) {
-  if (!ReadWholeCamera(session, "dump")) return kExitFailure;
+  const std::vector<int> failed = ReadEveryRegister(session, "dump");
+  auto unread = [&failed](int slot) {
+    return std::find(failed.begin(), failed.end(), slot) != failed.end();
+  };
   const RegisterSlots& slots = session.slots();
   if (session.json()) {
     nlohmann::ordered_json registers = nlohmann::ordered_json::array();
     for (const RegisterDescriptor& row : kRegisterMap) {
-      registers.push_back(
-          {{"register", Hex2(row.register_address)},
-           {"name", SlotName(row.slot)},
-           {"readable", row.readable != 0},
-           {"writable", row.writable != 0},
-           {"value", row.readable != 0 ? nlohmann::ordered_json(Hex2(slots.GetSlot(row.slot)))
-                                       : nlohmann::ordered_json(nullptr)}});
+      const bool shown = row.readable != 0 && !unread(row.slot);
+      registers.push_back({{"register", row.register_address},
+                           {"name", SlotName(row.slot)},
+                           {"readable", row.readable != 0},
+                           {"writable", row.writable != 0},
+                           {"read", row.readable != 0 && !unread(row.slot)},
+                           {"value", shown ? nlohmann::ordered_json(slots.GetSlot(row.slot))
+                                           : nlohmann::ordered_json(nullptr)}});
     }
     session.PrintJson({{"registers", registers}});
-    return kExitOk;
+    return failed.empty() ? kExitOk : kExitFailure;
   }
   std::vector<std::vector<std::string>> table = {{"REG", "NAME", "VALUE"}};
   for (const RegisterDescriptor& row : kRegisterMap) {
     table.push_back({Hex2(row.register_address), SlotName(row.slot),
-                     row.readable != 0 ? Hex2(slots.GetSlot(row.slot)) : "-- (write-only)"});
+                     row.readable == 0  ? "-- (write-only)"
+                     : unread(row.slot) ? kUnreadByte
+                                        : Hex2(slots.GetSlot(row.slot))});
   }
   PrintTable(session.out(), table);
-  return kExitOk;
+  return failed.empty() ? kExitOk : kExitFailure;
 }
 
 struct RawOptions {
@@ -118,8 +126,7 @@ int Read(Session& session, const RawOptions& options) {
   }
   link.Pause(kConsoleTransferMs);
   if (session.json()) {
-    session.PrintJson(
-        {{"register", Hex2(reg)}, {"first-byte", Hex2(first)}, {"value", Hex2(value)}});
+    session.PrintJson({{"register", reg}, {"first-byte", first}, {"value", value}});
   } else {
     session.out() << Hex2(value) << '\n';
   }
@@ -139,8 +146,7 @@ int Write(Session& session, const RawOptions& options) {
   }
   link.Pause(kConsoleTransferMs);
   if (session.json()) {
-    session.PrintJson(
-        {{"register", Hex2(reg)}, {"first-byte", Hex2(first)}, {"value", Hex2(value)}});
+    session.PrintJson({{"register", reg}, {"first-byte", first}, {"value", value}});
   }
   return kExitOk;
 }

@@ -25,4 +25,14 @@ const Action* CommandSet::Chosen() const {
   return nullptr;
 }
 
+std::string CommandSet::ChosenName() const {
+  for (const auto& [command, action] : actions_) {
+    if (!command->parsed()) continue;
+    const CLI::App* parent = command->get_parent();
+    return parent != nullptr && parent != &root_ ? parent->get_name() + " " + command->get_name()
+                                                 : command->get_name();
+  }
+  return {};
+}
+
 }  // namespace brelin::ctl

@@ -29,6 +29,8 @@ class CommandSet {
 
   // The action of the subcommand the parsed line chose, or null when none was chosen.
   const Action* Chosen() const;
+  // Its name, with its group's ("blemish start"), or "".
+  std::string ChosenName() const;
 
  private:
   CLI::App& root_;

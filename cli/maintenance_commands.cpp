@@ -140,7 +140,7 @@ int PushToWhite(Session& session) {
   const std::string red_text = camera::FormatValue(red, gains.red);
   const std::string blue_text = camera::FormatValue(blue, gains.blue);
   if (session.json()) {
-    session.PrintJson({{std::string(red.name), red_text}, {std::string(blue.name), blue_text}});
+    session.PrintJson({{std::string(red.name), gains.red}, {std::string(blue.name), gains.blue}});
   } else {
     session.out() << red.name << '=' << red_text << '\n' << blue.name << '=' << blue_text << '\n';
   }

@@ -28,15 +28,45 @@ const char* SlotName(int slot) {
   return slot >= 0 && slot < kMapRows ? kSlotNames[static_cast<std::size_t>(slot)] : "?";
 }
 
+std::vector<int> ReadEveryRegister(Session& session, const std::string& verb) {
+  // ReadAllSlots would stop at the first failure and end in the panel's "default values
+  // displayed", which is no word for a tool that displays nothing it did not read.
+  RegisterSlots& slots = session.slots();
+  CameraLink& link = session.link();
+  std::vector<int> failed;
+  for (const RegisterDescriptor& row : kRegisterMap) {
+    std::uint8_t value = 0;
+    bool read = true;
+    if (row.readable != 0) {
+      read = link.ReadCameraRegister(kTargetByte, row.register_address, value) == 0;
+    }
+    link.Pause(kReadAllRowMs);
+    if (read) {
+      slots.cache().slots[row.slot] = value;
+    } else {
+      failed.push_back(row.slot);
+    }
+  }
+  if (!failed.empty()) {
+    std::string names;
+    for (int slot : failed) {
+      names += (names.empty() ? "" : ", ") +
+               Hex2(kRegisterMap[static_cast<std::size_t>(slot)].register_address) + " (" +
+               SlotName(slot) + ")";
+    }
+    session.Error(verb + (failed.size() == 1 ? ": register " : ": registers ") + names +
+                  (failed.size() == 1 ? " was" : " were") + " not read (" + kUnreadByte + ")");
+  }
+  return failed;
+}
+
 bool ReadWholeCamera(Session& session, const std::string& verb) {
-  // ReadAllSlots would end in the panel's "default values displayed", which is no word for a
-  // tool that displays nothing it did not read: this one names the register instead.
-  const int failed = session.slots().ReadMappedRows();
-  if (failed == kNoFailedRow) return true;
-  session.Error(verb + ": register " +
-                Hex2(kRegisterMap[static_cast<std::size_t>(failed)].register_address) + " (" +
-                SlotName(failed) + ") was not read; stopped there");
-  return false;
+  return ReadEveryRegister(session, verb).empty();
+}
+
+nlohmann::ordered_json JsonValue(const camera::Setting& setting, unsigned value) {
+  if (setting.kind == camera::Kind::kNumber) return value;
+  return camera::FormatValue(setting, value);
 }
 
 void PrintSettingValues(Session& session) {
@@ -45,7 +75,7 @@ void PrintSettingValues(Session& session) {
     nlohmann::ordered_json values = nlohmann::ordered_json::object();
     for (const camera::Setting& setting : camera::kSettings) {
       values[std::string(setting.name)] =
-          camera::FormatValue(setting, camera::ValueFromCache(slots, setting));
+          JsonValue(setting, camera::ValueFromCache(slots, setting));
     }
     session.PrintJson(values);
     return;

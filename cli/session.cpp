@@ -1,16 +1,21 @@
 // One run of brelin-ctl: the adapter, trace and pauses its options name, and its output.
 #include "cli/session.h"
 
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 
+#include "cli/output.h"
 #include "link/bus_address.h"
 #include "link/device.h"
+#include "link/forwarding_adapter.h"
 #include "link/hex_byte.h"
 #include "link/pause.h"
 
@@ -55,6 +60,57 @@ class StderrSink : public MessageSink {
   int& shown_;
 };
 
+// Outermost adapter of a session: before each call that reaches the bus it makes sure the trace
+// has kept up, and at the start of each register access (the bus hold) whether a stop signal
+// came, so that a stop never splits an access.
+class GuardAdapter : public ForwardingAdapter {
+ public:
+  GuardAdapter(std::unique_ptr<Adapter> inner, std::shared_ptr<int> trace_error,
+               std::string trace_path)
+      : ForwardingAdapter(std::move(inner)),
+        trace_error_(std::move(trace_error)),
+        trace_path_(std::move(trace_path)) {}
+
+  AdapterStatus LockBus() override {
+    if (const int signal = StopSignal(); signal != 0) throw Interrupted(signal);
+    Check();
+    return inner().LockBus();
+  }
+  void SetAddress(AdapterHandle handle, std::uint32_t address) override {
+    Check();
+    inner().SetAddress(handle, address);
+  }
+  AdapterStatus SendSub(AdapterHandle handle, int sub_count, int direction,
+                        const std::uint8_t* buffer, int length, int flags) override {
+    Check();
+    sent_ = true;
+    return inner().SendSub(handle, sub_count, direction, buffer, length, flags);
+  }
+  AdapterStatus Send(AdapterHandle handle, const std::uint8_t* buffer, int flags,
+                     int length) override {
+    Check();
+    sent_ = true;
+    return inner().Send(handle, buffer, flags, length);
+  }
+  AdapterStatus Receive(AdapterHandle handle, std::uint8_t* buffer, int flags,
+                        int length) override {
+    Check();
+    sent_ = true;
+    return inner().Receive(handle, buffer, flags, length);
+  }
+
+ private:
+  void Check() const {
+    if (*trace_error_ != 0) {
+      throw TraceFailed("--trace " + trace_path_ + ": " + std::strerror(*trace_error_), sent_);
+    }
+  }
+
+  std::shared_ptr<int> trace_error_;
+  std::string trace_path_;
+  bool sent_ = false;
+};
+
 }  // namespace
 
 void PrintTable(std::ostream& out, const std::vector<std::vector<std::string>>& rows) {
@@ -83,7 +139,13 @@ std::optional<std::uint8_t> ParseHexByte(const std::string& text) {
 Session::Session(GlobalOptions options, std::ostream& out, std::ostream& err)
     : options_(std::move(options)), out_(out), err_(err) {}
 
-Session::~Session() = default;
+Session::~Session() {
+  if (trace_fd_ >= 0) ::close(trace_fd_);
+}
+
+std::string Session::device() const {
+  return ChosenDevice({.device = DeviceOption(), .trace = std::nullopt});
+}
 
 void Session::CheckOptions() {
   if (options_.device_given && options_.device.empty()) {
@@ -102,6 +164,29 @@ void Session::CheckOptions() {
                      "' is not an 8-bit bus address in hex (00 to ff, such as 70)");
   }
   bus_address_ = *address;
+
+  // The trace is opened before anything is sent: a run whose trace cannot be kept sends nothing.
+  const std::string trace_path = options_.trace ? *options_.trace : TracePathFromEnvironment();
+  if (!trace_path.empty() && trace_fd_ < 0) {
+    trace_fd_ = ::open(trace_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (trace_fd_ < 0) throw UsageError("--trace " + trace_path + ": " + std::strerror(errno));
+    // One write per line, appended: several runs may share one trace file.
+    trace_ =
+        std::make_shared<BusTrace>([fd = trace_fd_, error = trace_error_](const TraceEvent& event) {
+          if (*error != 0) return;
+          const std::string line = event.line + "\n";
+          std::size_t done = 0;
+          while (done < line.size()) {
+            const ssize_t wrote = ::write(fd, line.data() + done, line.size() - done);
+            if (wrote < 0 && errno == EINTR) continue;
+            if (wrote <= 0) {
+              *error = wrote < 0 ? errno : EIO;
+              return;
+            }
+            done += static_cast<std::size_t>(wrote);
+          }
+        });
+  }
 }
 
 std::optional<std::string> Session::DeviceOption() const {
@@ -109,13 +194,16 @@ std::optional<std::string> Session::DeviceOption() const {
 }
 
 void Session::Open() {
-  OpenedDevice bus = OpenDevice({.device = DeviceOption(), .trace = options_.trace});
+  // The opener keeps no trace of its own here: the session's, opened by CheckOptions, goes
+  // around the adapter, and the guard around both.
+  OpenedDevice bus = OpenDevice({.device = DeviceOption(), .trace = std::string()});
   sleep_ = bus.pauses_needed;
-  trace_ = bus.trace;
-  adapter_ = std::move(bus.adapter);
+  const std::string trace_path = options_.trace ? *options_.trace : TracePathFromEnvironment();
+  adapter_ = std::make_unique<GuardAdapter>(TraceAdapter(std::move(bus.adapter), trace_),
+                                            trace_error_, trace_path);
   stderr_sink_ = std::make_unique<StderrSink>(err_, messages_shown_);
   sink_ = TraceMessages(*stderr_sink_, trace_);
-  show_progress_ = !options_.quiet && isatty(STDERR_FILENO) != 0;
+  show_progress_ = !options_.quiet && !one_of_several_ && isatty(STDERR_FILENO) != 0;
   // The kernel may end a sleep up to 50 us late by default; a dump's 93 pauses would add that up.
   // As the panel does, the program asks for its wake-ups on time.
   prctl(PR_SET_TIMERSLACK, 1UL);
@@ -139,6 +227,11 @@ RegisterSlots& Session::slots() {
   return *slots_;
 }
 
+std::optional<std::string> Session::bus_description() const {
+  if (!adapter_) return std::nullopt;
+  return adapter_->Describe();
+}
+
 Adapter& Session::adapter() {
   if (!link_) Open();
   return *adapter_;
@@ -148,7 +241,9 @@ void Session::Error(const std::string& text) { err_ << kProgramName << ": " << t
 
 void Session::PrintJson(const nlohmann::ordered_json& value) { out_ << value.dump(2) << '\n'; }
 
-bool Session::CanAsk() const { return isatty(STDIN_FILENO) != 0 && isatty(STDERR_FILENO) != 0; }
+bool Session::CanAsk() const {
+  return !one_of_several_ && isatty(STDIN_FILENO) != 0 && isatty(STDERR_FILENO) != 0;
+}
 
 void Session::Pause(int milliseconds) {
   if (!progress_label_ || !show_progress_ || milliseconds < kProgressStepMs) {

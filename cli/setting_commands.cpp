@@ -1,5 +1,7 @@
 // The verbs on named settings: list, get, set and info.
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,44 +61,85 @@ const char* KindText(camera::Kind kind) {
   return "";
 }
 
-int List(Session& session) {
-  if (!ReadWholeCamera(session, "list")) return kExitFailure;
-  const RegisterSlots& slots = session.slots();
+// One setting's row of list and settings, in JSON; `value` is left out offline.
+nlohmann::ordered_json SettingRow(const camera::Setting& setting,
+                                  const std::optional<nlohmann::ordered_json>& value) {
+  nlohmann::ordered_json row = {{"name", setting.name}};
+  if (value) row["value"] = *value;
+  row["kind"] = KindText(setting.kind);
+  row["writable"] = setting.rule != camera::Rule::kReadOnly;
+  row["values"] = camera::AcceptedValues(setting);
+  row["register"] = RegisterText(setting);
+  nlohmann::ordered_json registers = nlohmann::ordered_json::array();
+  for (int slot : {setting.slot, setting.second_slot}) {
+    if (slot != camera::kNoSlot) {
+      registers.push_back(kRegisterMap[static_cast<std::size_t>(slot)].register_address);
+    }
+  }
+  row["registers"] = registers;
+  row["summary"] = setting.summary;
+  if (setting.kind == camera::Kind::kChoice) {
+    nlohmann::ordered_json tokens = nlohmann::ordered_json::array();
+    for (const camera::Item& item : setting.items) tokens.push_back(item.token);
+    row["tokens"] = tokens;
+  }
+  if (setting.kind == camera::Kind::kNumber) {
+    row["minimum"] = setting.minimum;
+    row["maximum"] = setting.maximum;
+  }
+  return row;
+}
+
+// Every setting, its register and bits and its values, without a camera.
+int Settings(Session& session) {
   if (session.json()) {
     nlohmann::ordered_json settings = nlohmann::ordered_json::array();
     for (const camera::Setting& setting : camera::kSettings) {
-      nlohmann::ordered_json row = {
-          {"name", setting.name},
-          {"value", camera::FormatValue(setting, camera::ValueFromCache(slots, setting))},
-          {"kind", KindText(setting.kind)},
-          {"writable", setting.rule != camera::Rule::kReadOnly},
-          {"values", camera::AcceptedValues(setting)},
-          {"register", RegisterText(setting)},
-          {"summary", setting.summary},
-      };
-      if (setting.kind == camera::Kind::kChoice) {
-        nlohmann::ordered_json tokens = nlohmann::ordered_json::array();
-        for (const camera::Item& item : setting.items) tokens.push_back(item.token);
-        row["tokens"] = tokens;
-      }
-      if (setting.kind == camera::Kind::kNumber) {
-        row["minimum"] = camera::FormatValue(setting, setting.minimum);
-        row["maximum"] = camera::FormatValue(setting, setting.maximum);
-      }
-      settings.push_back(row);
+      settings.push_back(SettingRow(setting, std::nullopt));
     }
     session.PrintJson({{"settings", settings}});
     return kExitOk;
+  }
+  std::vector<std::vector<std::string>> table = {{"NAME", "REGISTER", "VALUES"}};
+  for (const camera::Setting& setting : camera::kSettings) {
+    table.push_back(
+        {std::string(setting.name), RegisterText(setting), camera::AcceptedValues(setting)});
+  }
+  PrintTable(session.out(), table);
+  return kExitOk;
+}
+
+int List(Session& session) {
+  const std::vector<int> failed = ReadEveryRegister(session, "list");
+  const RegisterSlots& slots = session.slots();
+  // A setting one of whose registers was not read has no value: XX.
+  auto unread = [&failed](const camera::Setting& setting) {
+    return std::find(failed.begin(), failed.end(), setting.slot) != failed.end() ||
+           (setting.rule == camera::Rule::kFixedGain &&
+            std::find(failed.begin(), failed.end(), setting.second_slot) != failed.end());
+  };
+  const int status = failed.empty() ? kExitOk : kExitFailure;
+  if (session.json()) {
+    nlohmann::ordered_json settings = nlohmann::ordered_json::array();
+    for (const camera::Setting& setting : camera::kSettings) {
+      settings.push_back(SettingRow(
+          setting, unread(setting) ? nlohmann::ordered_json(nullptr)
+                                   : JsonValue(setting, camera::ValueFromCache(slots, setting))));
+    }
+    session.PrintJson({{"settings", settings}});
+    return status;
   }
   // The values last: the choice lists are long.
   std::vector<std::vector<std::string>> table = {{"NAME", "VALUE", "REGISTER", "VALUES"}};
   for (const camera::Setting& setting : camera::kSettings) {
     table.push_back({std::string(setting.name),
-                     camera::FormatValue(setting, camera::ValueFromCache(slots, setting)),
+                     unread(setting)
+                         ? std::string(kUnreadByte)
+                         : camera::FormatValue(setting, camera::ValueFromCache(slots, setting)),
                      RegisterText(setting), camera::AcceptedValues(setting)});
   }
   PrintTable(session.out(), table);
-  return kExitOk;
+  return status;
 }
 
 struct GetOptions {
@@ -107,21 +150,25 @@ int Get(Session& session, const GetOptions& options) {
   std::vector<const camera::Setting*> settings;
   for (const std::string& name : options.names) settings.push_back(&SettingNamed(name));
   RegisterSlots& slots = session.slots();
-  std::vector<std::pair<std::string, std::string>> values;
+  std::vector<std::pair<const camera::Setting*, unsigned>> values;
   for (const camera::Setting* setting : settings) {
     unsigned value = 0;
     if (camera::ReadSetting(slots, *setting, value) != 0) {
       session.Error("get: " + std::string(setting->name) + " was not read");
       return kExitFailure;
     }
-    values.emplace_back(setting->name, camera::FormatValue(*setting, value));
+    values.emplace_back(setting, value);
   }
   if (session.json()) {
     nlohmann::ordered_json object = nlohmann::ordered_json::object();
-    for (const auto& [name, value] : values) object[name] = value;
+    for (const auto& [setting, value] : values) {
+      object[std::string(setting->name)] = JsonValue(*setting, value);
+    }
     session.PrintJson(object);
   } else {
-    for (const auto& [name, value] : values) session.out() << name << '=' << value << '\n';
+    for (const auto& [setting, value] : values) {
+      session.out() << setting->name << '=' << camera::FormatValue(*setting, value) << '\n';
+    }
   }
   return kExitOk;
 }
@@ -177,7 +224,7 @@ int Set(Session& session, const SetOptions& options) {
     nlohmann::ordered_json object = nlohmann::ordered_json::object();
     for (const Assignment& assignment : done) {
       object[std::string(assignment.setting->name)] =
-          camera::FormatValue(*assignment.setting, assignment.value);
+          JsonValue(*assignment.setting, assignment.value);
     }
     session.PrintJson(object);
   }
@@ -202,6 +249,7 @@ int Info(Session& session) {
   if (session.json()) {
     nlohmann::ordered_json object = nlohmann::ordered_json::object();
     for (const auto& [key, value] : rows) object[key] = value;
+    object["address"] = session.bus_address();
     session.PrintJson(object);
     return kExitOk;
   }
@@ -220,6 +268,10 @@ void RegisterSettingCommands(CommandSet& commands) {
 
   commands.Add(root, "list",
                "Every named setting with its current value, its values and its register", List);
+
+  commands.Add(root, "settings",
+               "Every named setting with its register and bits and its values, without a camera",
+               Settings);
 
   auto get = std::make_shared<GetOptions>();
   CLI::App* get_command =

@@ -46,6 +46,9 @@ struct WriteCase {
   const char* value;                            // as a user types it
   std::map<std::uint8_t, std::uint8_t> camera;  // registers before, besides the map defaults
   std::vector<RegisterWrite> writes;            // what the camera receives, in order
+  // What a tool's write (Basis::kFresh) sends where it differs: it keeps the bits the setting
+  // does not own, where the panel writes whole bytes. Empty: the same as `writes`.
+  std::vector<RegisterWrite> tool_writes = {};
 };
 
 std::ostream& operator<<(std::ostream& out, const WriteCase& c) {
@@ -53,18 +56,29 @@ std::ostream& operator<<(std::ostream& out, const WriteCase& c) {
 }
 
 const WriteCase kWriteCases[] = {
-    // The AGC register knows two whole bytes only; nothing of it is kept.
-    {.name = "agc", .value = "fixed", .camera = {{0x02, 0x00}}, .writes = {W(0x02, 0x2B)}},
-    {.name = "agc", .value = "auto", .camera = {{0x02, 0xFF}}, .writes = {W(0x02, 0x29)}},
-    // The fixed gain's bit 8 goes to the high register as a whole byte, clearing its other bits.
+    // The panel writes the AGC register as two whole bytes only; a tool changes bit 1 alone.
+    {.name = "agc",
+     .value = "fixed",
+     .camera = {{0x02, 0x00}},
+     .writes = {W(0x02, 0x2B)},
+     .tool_writes = {W(0x02, 0x02)}},
+    {.name = "agc",
+     .value = "auto",
+     .camera = {{0x02, 0xFF}},
+     .writes = {W(0x02, 0x29)},
+     .tool_writes = {W(0x02, 0xFD)}},
+    // The panel sends the fixed gain's bit 8 to the high register as a whole byte, clearing its
+    // other bits; a tool changes bit 3 alone.
     {.name = "agc-gain",
      .value = "123",
      .camera = {{0x1E, 0x0F}},
-     .writes = {W(0x1D, 0x23), W(0x1E, 0x08)}},
+     .writes = {W(0x1D, 0x23), W(0x1E, 0x08)},
+     .tool_writes = {W(0x1D, 0x23), W(0x1E, 0x0F)}},
     {.name = "agc-gain",
      .value = "0ff",
      .camera = {{0x1E, 0xF7}},
-     .writes = {W(0x1D, 0xFF), W(0x1E, 0x00)}},
+     .writes = {W(0x1D, 0xFF), W(0x1E, 0x00)},
+     .tool_writes = {W(0x1D, 0xFF), W(0x1E, 0xF7)}},
     {.name = "agc-gain", .value = "0x1ff", .writes = {W(0x1D, 0xFF), W(0x1E, 0x08)}},
     {.name = "agc-gain", .value = "0", .writes = {W(0x1D, 0x00), W(0x1E, 0x00)}},
     {.name = "agc-gain", .value = "100", .writes = {W(0x1D, 0x00), W(0x1E, 0x08)}},
@@ -116,9 +130,18 @@ const WriteCase kWriteCases[] = {
     {.name = "awb-width", .value = "0", .camera = {{0x34, 0x55}}, .writes = {W(0x34, 0x51)}},
     {.name = "awb-height", .value = "0", .camera = {{0x34, 0x55}}, .writes = {W(0x34, 0x54)}},
     {.name = "awb-height", .value = "3", .camera = {{0x34, 0x00}}, .writes = {W(0x34, 0x03)}},
-    // Sharpening writes its whole byte, whatever the camera's other bits held.
-    {.name = "sharpening", .value = "off", .camera = {{0x7B, 0xD0}}, .writes = {W(0x7B, 0x03)}},
-    {.name = "sharpening", .value = "on", .camera = {{0x7B, 0xD3}}, .writes = {W(0x7B, 0x00)}},
+    // The panel writes sharpening's whole byte, whatever the camera's other bits held; a tool
+    // sets or clears bits 1..0 alone.
+    {.name = "sharpening",
+     .value = "off",
+     .camera = {{0x7B, 0xD0}},
+     .writes = {W(0x7B, 0x03)},
+     .tool_writes = {W(0x7B, 0xD3)}},
+    {.name = "sharpening",
+     .value = "on",
+     .camera = {{0x7B, 0xD3}},
+     .writes = {W(0x7B, 0x00)},
+     .tool_writes = {W(0x7B, 0xD0)}},
     {.name = "sharpness", .value = "1f", .writes = {W(0x7C, 0x1F), W(0x7E, 0x1F)}},
     {.name = "sharpness", .value = "00", .writes = {W(0x7C, 0x00), W(0x7E, 0x00)}},
     {.name = "day-night", .value = "bw", .writes = {W(0x60, 0x00)}},
@@ -137,17 +160,19 @@ const WriteCase kWriteCases[] = {
 
 class WriteTest : public ::testing::TestWithParam<WriteCase> {};
 
-// A tool without the panel's cache: the shared byte is read first, then written.
+// A tool without the panel's cache: every byte the setting owns only some bits of is read first,
+// then written with the other bits kept.
 TEST_P(WriteTest, FreshWritePutsTheseBytesOnTheBus) {
   const WriteCase& c = GetParam();
   Rig rig(c.camera);
   const Setting& setting = Named(c.name);
+  const std::vector<RegisterWrite>& writes = c.tool_writes.empty() ? c.writes : c.tool_writes;
   EXPECT_EQ(WriteSetting(rig.slots, setting, Parsed(setting, c.value), Basis::kFresh), 0);
-  EXPECT_THAT(rig.Writes(), ElementsAreArray(c.writes));
-  if (SharesByte(setting)) {
-    EXPECT_THAT(rig.Reads(), ElementsAre(kRegisterMap[setting.slot].register_address));
-  } else {
-    EXPECT_THAT(rig.Reads(), IsEmpty());
+  EXPECT_THAT(rig.Writes(), ElementsAreArray(writes));
+  std::vector<std::uint8_t> reads;
+  if (OwnedBits(setting) != 0xFF) reads.push_back(kRegisterMap[setting.slot].register_address);
+  if (setting.second_slot != kNoSlot && OwnedSecondBits(setting) != 0xFF) {
+    reads.push_back(kRegisterMap[setting.second_slot].register_address);
   }
   for (const RegisterWrite& write : c.writes) EXPECT_EQ(rig.sim.Register(write.reg), write.value);
   EXPECT_THAT(rig.sink.messages, IsEmpty());

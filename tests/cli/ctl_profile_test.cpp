@@ -36,7 +36,7 @@ const std::map<std::string, std::string> kSetUp = {
 // What putting its profile on a camera with defaults writes, in this order.
 const std::vector<RegisterWrite> kSetUpWrites = {W(0x02, 0x2b), W(0x1d, 0x34), W(0x1e, 0x08),
                                                  W(0x1c, 0x40), W(0x04, 0xf2), W(0x05, 0xa0),
-                                                 W(0x7b, 0x03), W(0x8b, 0x1a)};
+                                                 W(0x7b, 0xd3), W(0x8b, 0x1a)};
 
 class CtlProfileTest : public ::testing::Test {
  protected:
@@ -72,8 +72,10 @@ TEST_F(CtlProfileTest, ExportApplyOntoDefaultsAndExportAgainGiveTheSameFile) {
                 ": set agc, agc-gain, agc-lower, shutter, shutter-min, shutter-max, mirror, wb, "
                 "sharpening, brightness (8 registers)\n");
   EXPECT_TRUE(applied.err.empty()) << applied.err;
-  // The backup is the camera with defaults, as export writes it.
-  EXPECT_EQ(FileContents(backups[0]), RunCtl({"export"}).out);
+  // The backup is the camera with defaults, as export writes it, and every register's byte.
+  const std::string backup = FileContents(backups[0]);
+  EXPECT_THAT(backup, StartsWith(RunCtl({"export"}).out + "\n[registers]"));
+  EXPECT_THAT(backup, HasSubstr("\n7b = 0xd0\n"));
 
   // The profile now matches a camera set up the same way.
   CtlRun same = RunCtl({"diff", first}, {.env = kSetUp});
@@ -168,8 +170,8 @@ TEST_F(CtlProfileTest, ApplyReadsStandardInputForDash) {
   CtlRun bad = RunCtl({"apply", "-"}, {.input = "format = 1\nmirror = true\n"});
   EXPECT_EQ(bad.exit_status, 2);
   EXPECT_EQ(bad.err,
-            "brelin-ctl: <stdin>:2: mirror: unknown key; a profile holds format, [camera] and "
-            "[settings]\n");
+            "brelin-ctl: <stdin>:2: mirror: unknown key; a profile holds format, [camera], "
+            "[settings] and [registers]\n");
 }
 
 TEST_F(CtlProfileTest, AnotherCameraTypeNeedsForceOrAnOkOnTheTerminal) {

@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{.name = "InfoJson",
                    .args = {"--json", "info"},
                    .env = {{"BRELIN_SIM_REGISTERS", "ff=21"}},
-                   .out = "{\n  \"bus\": \"simulated camera\",\n  \"address\": \"70\",\n  "
+                   .out = "{\n  \"bus\": \"simulated camera\",\n  \"address\": 112,\n  "
                           "\"camera-type\": \"QEMTJJ\",\n  \"software-version\": \"V2.1\"\n}\n"},
         OutputCase{.name = "GetInTheOrderAsked",
                    .args = {"get", "brightness", "agc-lower", "agc-gain"},
@@ -64,12 +64,12 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{.name = "GetJson",
                    .args = {"get", "day-night", "d2n-delay", "--json"},
                    .env = {{"BRELIN_SIM_REGISTERS", "60=01,64=a7"}},
-                   .out = "{\n  \"day-night\": \"color\",\n  \"d2n-delay\": \"0x7\"\n}\n"},
+                   .out = "{\n  \"day-night\": \"color\",\n  \"d2n-delay\": 7\n}\n"},
         OutputCase{.name = "SetSaysNothing",
                    .args = {"set", "agc-lower=40", "shutter=AUTO-limited"}},
         OutputCase{.name = "SetJsonNamesWhatItWrote",
                    .args = {"--json", "set", "agc-lower=0x40", "mirror=on"},
-                   .out = "{\n  \"agc-lower\": \"0x40\",\n  \"mirror\": \"on\"\n}\n"},
+                   .out = "{\n  \"agc-lower\": 64,\n  \"mirror\": \"on\"\n}\n"},
         OutputCase{.name = "SetStopsAtTheFirstFailureAndNamesWhatWasWritten",
                    .args = {"set", "agc-lower=40", "mirror=on", "brightness=1f", "agc-upper=70"},
                    .env = {{"BRELIN_SIM_FAULTS", "sendsub:8b=14"}},
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{.name = "PushToWhiteJson",
                    .args = {"--json", "push-to-white"},
                    .env = {{"BRELIN_SIM_REGISTERS", "42=9c,43=5a"}},
-                   .out = "{\n  \"wb-red-1\": \"0x9c\",\n  \"wb-blue-1\": \"0x5a\"\n}\n"},
+                   .out = "{\n  \"wb-red-1\": 156,\n  \"wb-blue-1\": 90\n}\n"},
         OutputCase{.name = "BlemishStartWhoseStartFailedStopsThere",
                    .args = {"blemish", "start"},
                    .env = {{"BRELIN_SIM_FAULTS", "sendsub:81=14x1"}},
@@ -162,9 +162,12 @@ INSTANTIATE_TEST_SUITE_P(
                       TraceCase{.name = "SetOfSharpnessWritesBothCopies",
                                 .args = {"set", "sharpness=0x1f"},
                                 .trace = Join({WriteOf("7c", "1f"), WriteOf("7e", "1f")})},
+                      // Bit 8 is bit 3 of 1e: the register is read first and keeps its other bits.
                       TraceCase{.name = "SetOfTheFixedGainWritesItsHighBit",
                                 .args = {"set", "agc-gain=1c0"},
-                                .trace = Join({WriteOf("1d", "c0"), WriteOf("1e", "08")})},
+                                .env = {{"BRELIN_SIM_REGISTERS", "1e=40"}},
+                                .trace = Join({ReadOf("1e", "40"), WriteOf("1d", "c0"),
+                                               WriteOf("1e", "48")})},
                       TraceCase{.name = "SetInTheOrderGiven",
                                 .args = {"set", "agc-upper=70", "agc-lower=40"},
                                 .trace = Join({WriteOf("1b", "70"), WriteOf("1c", "40")})}),
@@ -199,11 +202,11 @@ TEST(ListTest, ShowsEverySettingWithItsValueRegisterAndValues) {
 TEST(ListTest, JsonHasStableKeysForEverySetting) {
   CtlRun run = RunCtl({"--json", "list"});
   ASSERT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_THAT(run.out,
-              HasSubstr("    {\n      \"name\": \"agc-upper\",\n      \"value\": \"0x85\",\n"
-                        "      \"kind\": \"number\",\n      \"writable\": true,\n"
-                        "      \"values\": \"0x62..0x90\",\n      \"register\": \"1b\",\n"));
-  EXPECT_THAT(run.out, HasSubstr("\"minimum\": \"0x62\",\n      \"maximum\": \"0x90\"\n"));
+  EXPECT_THAT(run.out, HasSubstr("    {\n      \"name\": \"agc-upper\",\n      \"value\": 133,\n"
+                                 "      \"kind\": \"number\",\n      \"writable\": true,\n"
+                                 "      \"values\": \"0x62..0x90\",\n      \"register\": \"1b\",\n"
+                                 "      \"registers\": [\n        27\n      ],\n"));
+  EXPECT_THAT(run.out, HasSubstr("\"minimum\": 98,\n      \"maximum\": 144\n"));
   EXPECT_THAT(run.out, HasSubstr("\"tokens\": [\n        \"bw\",\n        \"bw-burst\",\n"));
 }
 

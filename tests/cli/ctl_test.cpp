@@ -79,23 +79,20 @@ INSTANTIATE_TEST_SUITE_P(
                    .args = {"--json", "read", "8b"},
                    .env = {{"BRELIN_SIM_REGISTERS", "8b=9a"}},
                    .exit_status = 0,
-                   .out = "{\n  \"register\": \"8b\",\n  \"first-byte\": \"31\",\n  \"value\": "
-                          "\"9a\"\n}\n"},
+                   .out = "{\n  \"register\": 139,\n  \"first-byte\": 49,\n  \"value\": 154\n}\n"},
         OutputCase{.name = "GlobalOptionAfterTheVerb",
                    .args = {"read", "8b", "--json"},
                    .exit_status = 0,
-                   .out = "{\n  \"register\": \"8b\",\n  \"first-byte\": \"31\",\n  \"value\": "
-                          "\"10\"\n}\n"},
+                   .out = "{\n  \"register\": 139,\n  \"first-byte\": 49,\n  \"value\": 16\n}\n"},
         OutputCase{.name = "WriteSaysNothing", .args = {"write", "1c", "40"}, .exit_status = 0},
         OutputCase{.name = "WriteJson",
                    .args = {"--json", "write", "1c", "40"},
                    .exit_status = 0,
-                   .out = "{\n  \"register\": \"1c\",\n  \"first-byte\": \"30\",\n  \"value\": "
-                          "\"40\"\n}\n"},
+                   .out = "{\n  \"register\": 28,\n  \"first-byte\": 48,\n  \"value\": 64\n}\n"},
         OutputCase{.name = "InfoNamesTheWriteAddressItTalksToForAnOddOne",
                    .args = {"-a", "71", "--json", "info"},
                    .exit_status = 0,
-                   .out = "{\n  \"bus\": \"simulated camera\",\n  \"address\": \"70\",\n  "
+                   .out = "{\n  \"bus\": \"simulated camera\",\n  \"address\": 112,\n  "
                           "\"camera-type\": \"QEMTJJ\",\n  \"software-version\": \"V0.0\"\n}\n"},
         OutputCase{.name = "ScanFindsEveryAnsweringAddressInOrder",
                    .args = {"scan"},
@@ -106,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                    .args = {"scan", "--json"},
                    .env = {{"BRELIN_SIM_ADDRESS", "3a"}},
                    .exit_status = 0,
-                   .out = "{\n  \"bus\": \"simulated camera\",\n  \"addresses\": [\n    \"3a\"\n  "
+                   .out = "{\n  \"bus\": \"simulated camera\",\n  \"addresses\": [\n    58\n  "
                           "]\n}\n"},
         OutputCase{.name = "ScanOfAnEmptyBus",
                    .args = {"scan"},
@@ -302,17 +299,33 @@ TEST(TraceOptionTest, TheOptionWinsOverTheVariable) {
 // ---- A bus that fails midway
 // ---------------------------------------------------------------------
 
-TEST(FailureTest, DumpStopsAtTheFirstRegisterThatCannotBeRead) {
+// As i2cdump prints XX: a register that cannot be read does not hide the others.
+TEST(FailureTest, DumpPrintsEveryRegisterReadMarksTheFailedOneAndExitsWithOne) {
   CtlRun run = RunCtl({"dump"}, {.env = {{"BRELIN_SIM_FAULTS", "receive:1b=14"}}});
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_EQ(run.out, "");
+  std::string expected = kDumpTable;
+  for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+           {"AgcUpperLimit      85", "AgcUpperLimit      XX"},
+           {"CameraIdent        7e", "CameraIdent        00"},
+           {"SoftwareVersion    14", "SoftwareVersion    00"},
+           {"Brightness         9a", "Brightness         10"}}) {
+    expected.replace(expected.find(from), from.size(), to);
+  }
+  EXPECT_EQ(run.out, expected);
   EXPECT_EQ(run.err,
             "brelin-ctl: error: USB_I2C_NACK\n"
             "brelin-ctl: Is board connected to camera (on?)\n"
-            "brelin-ctl: dump: register 1b (AgcUpperLimit) was not read; stopped there\n");
-  // Nothing after register 1b was asked for.
-  EXPECT_EQ(AdapterCalls(run.trace).back(), "close");
-  EXPECT_THAT(run.trace, ::testing::Not(::testing::Contains("sendsub 70 1 30 1c -> 0")));
+            "brelin-ctl: dump: register 1b (AgcUpperLimit) was not read (XX)\n");
+  // The registers after 1b were still asked for.
+  EXPECT_THAT(run.trace, ::testing::Contains("sendsub 70 1 30 8b -> 0"));
+}
+
+TEST(FailureTest, ListShowsXXForTheSettingsOfARegisterThatFailed) {
+  CtlRun run = RunCtl({"list"}, {.env = {{"BRELIN_SIM_FAULTS", "receive:1e=14"}}});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_THAT(run.out, HasSubstr("\nagc-gain          XX "));
+  EXPECT_THAT(run.out, HasSubstr("\nbrightness        0x10 "));
+  EXPECT_THAT(run.err, HasSubstr("list: register 1e (FixedGainHigh) was not read (XX)\n"));
 }
 
 // ---- Usage errors send nothing

@@ -45,7 +45,7 @@ const std::vector<RegisterWrite> kSetUpWrites = {
     W(0x06, 0x44), W(0x09, 0x55),  // aex-target, aex-target-blc
     W(0x42, 0x11), W(0x43, 0x22), W(0x44, 0x33), W(0x45, 0x44), W(0x46, 0x55),
     W(0x47, 0x66), W(0x33, 0x20), W(0x34, 0x2b),  // awb-weight, the four window fields in one byte
-    W(0x7b, 0x03),                                // sharpening off
+    W(0x7b, 0xd3),                                // sharpening off: bits 1..0 set, the rest kept
     W(0x7c, 0x0a), W(0x7e, 0x0a),                 // sharpness, both copies
     W(0x60, 0x01),                                // day-night color before its levels and delays
     W(0x62, 0x70), W(0x63, 0x68), W(0x64, 0x3a), W(0x8b, 0x1a),
@@ -179,7 +179,8 @@ const BadFile kBadFiles[] = {
      .message = "bad.toml:4: zoom: unknown setting (brelin-ctl list shows them all)"},
     {.name = "unknown_root_key",
      .text = "format = 1\nmirror = true\n",
-     .message = "bad.toml:2: mirror: unknown key; a profile holds format, [camera] and [settings]"},
+     .message = "bad.toml:2: mirror: unknown key; a profile holds format, [camera], [settings] and "
+                "[registers]"},
     {.name = "unknown_camera_key",
      .text = "format = 1\n[camera]\ntype = \"QEMTJJ\"\naddress = \"70\"\n",
      .message = "bad.toml:4: camera.address: unknown key; [camera] holds type and "
@@ -263,7 +264,7 @@ TEST(ProfileRead, FilesThatAreNoProfileAreRefusedByName) {
   EXPECT_FALSE(ReadProfileFile((dir / "missing.toml").string(), profile, error));
   EXPECT_EQ(error.Message(), (dir / "missing.toml").string() + ": No such file or directory");
   EXPECT_FALSE(ReadProfileFile(dir.string(), profile, error));
-  EXPECT_EQ(error.Message(), dir.string() + ": not a regular file");
+  EXPECT_EQ(error.Message(), dir.string() + ": Is a directory");
   {
     std::ofstream big(dir / "big.toml");
     big << "format = 1\n" << std::string(kMaxProfileBytes, '#');
