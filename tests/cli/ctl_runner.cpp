@@ -116,6 +116,14 @@ CtlRun RunCtl(const std::vector<std::string>& args, const CtlOptions& options) {
       dup2(out[1], 1);
       dup2(err[1], 2);
       for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+      if (!options.out_file.empty()) {
+        const int file = open(options.out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (file < 0) _exit(126);
+        dup2(file, 1);
+        close(file);
+      }
+      if (options.close_out) close(1);
+      if (options.close_err) close(2);
       Exec(args, env);
     }
     close(in[0]);

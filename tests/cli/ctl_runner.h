@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace brelin::ctl::testing {
@@ -19,6 +20,10 @@ struct CtlOptions {
   std::map<std::string, std::string> env = {};
   std::string input = {};  // standard input (or what is typed on the terminal)
   bool terminal = false;   // standard input, output and error on a pseudo-terminal
+  // Standard output to this file instead of a pipe (/dev/full: every write fails), or closed.
+  std::string out_file = {};
+  bool close_out = false;
+  bool close_err = false;
 };
 
 CtlRun RunCtl(const std::vector<std::string>& args, const CtlOptions& options = {});
