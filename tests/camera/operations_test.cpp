@@ -174,7 +174,8 @@ TEST_P(WriteTest, FreshWritePutsTheseBytesOnTheBus) {
   if (setting.second_slot != kNoSlot && OwnedSecondBits(setting) != 0xFF) {
     reads.push_back(kRegisterMap[setting.second_slot].register_address);
   }
-  for (const RegisterWrite& write : c.writes) EXPECT_EQ(rig.sim.Register(write.reg), write.value);
+  EXPECT_THAT(rig.Reads(), ElementsAreArray(reads));
+  for (const RegisterWrite& write : writes) EXPECT_EQ(rig.sim.Register(write.reg), write.value);
   EXPECT_THAT(rig.sink.messages, IsEmpty());
 }
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -258,7 +259,8 @@ struct SignalCase {
 class StopSignalTest : public LineTest, public ::testing::WithParamInterface<SignalCase> {};
 
 // The trace goes into a FIFO the test reads slowly, so that the program is held at a known
-// point: the signal arrives after the first write went out and long before the last one.
+// point: the signal arrives after the first write went out, at most a pipe's 4 KiB of trace
+// later, long before the last read-back (the writes and read-backs trace about 8 KiB).
 TEST_P(StopSignalTest, StopsAfterTheAccessUnderWaySaysWhatWasWrittenAndExitsAsTheSignalSays) {
   const std::string profile = Path("camera.toml");
   ASSERT_EQ(RunCtl({"export", profile}, {.env = kEverySettingChanged}).exit_status, 0);
@@ -267,6 +269,12 @@ TEST_P(StopSignalTest, StopsAfterTheAccessUnderWaySaysWhatWasWrittenAndExitsAsTh
   const std::string out = Path("out.txt");
   const std::string err = Path("err.txt");
 
+  // Both ends held here, so that the pipe is made small before the program writes to it (a
+  // pipe holding more than the new size cannot shrink).
+  const int reader = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  // The smallest pipe: the program runs at most this far ahead of what the test has read.
+  ASSERT_EQ(::fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
   const pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
@@ -281,23 +289,27 @@ TEST_P(StopSignalTest, StopsAfterTheAccessUnderWaySaysWhatWasWrittenAndExitsAsTh
             static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  const int reader = ::open(fifo.c_str(), O_RDONLY);
-  ASSERT_GE(reader, 0);
-  // The smallest pipe: the program runs at most this far ahead of what the test has read.
-  ::fcntl(reader, F_SETPIPE_SZ, 4096);
   std::string trace;
   bool signalled = false;
-  char byte = 0;
-  while (::read(reader, &byte, 1) == 1) {
-    trace += byte;
-    if (!signalled && trace.find("send 70 2b -> 0\n") != std::string::npos) {
-      ::kill(pid, GetParam().signal);
-      signalled = true;
+  int status = 0;
+  for (bool exited = false;;) {
+    char byte = 0;
+    const ssize_t got = ::read(reader, &byte, 1);
+    if (got == 1) {
+      trace += byte;
+      if (!signalled && trace.ends_with("send 70 2b -> 0\n")) {
+        ::kill(pid, GetParam().signal);
+        signalled = true;
+      }
+      continue;
     }
+    // The pipe is empty: done once the program has ended and its last lines are read.
+    if (exited) break;
+    pollfd wait{.fd = reader, .events = POLLIN, .revents = 0};
+    ::poll(&wait, 1, 20);
+    exited = ::waitpid(pid, &status, WNOHANG) == pid;
   }
   ::close(reader);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
   ASSERT_TRUE(signalled);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), GetParam().exit_status);
@@ -309,14 +321,17 @@ TEST_P(StopSignalTest, StopsAfterTheAccessUnderWaySaysWhatWasWrittenAndExitsAsTh
               HasSubstr(std::string("brelin-ctl: apply: stopped by ") + GetParam().signal_name +
                         ": " + profile + ": interrupted\nwritten: agc"));
   EXPECT_THAT(Contents(err), HasSubstr("\nnot written: "));
-  // No access was cut in half: every accepted request has its data byte, and not all went out.
+  // No access was cut in half: every accepted write request has its data byte. The apply
+  // stopped before its end: among the writes, or among the read-backs, which it then names.
   const std::vector<std::string> lines = Lines(trace);
   const std::vector<RegisterWrite> writes = Writes(lines);
   EXPECT_GE(writes.size(), 1u);
-  EXPECT_LT(writes.size(), 26u);
   int requests = 0;
   for (const std::string& line : lines) requests += line.starts_with("sendsub 70 0 30 ") ? 1 : 0;
   EXPECT_EQ(requests, static_cast<int>(writes.size()));
+  if (writes.size() == 26u) {
+    EXPECT_THAT(Contents(err), HasSubstr("\nnot written: none\nwritten, not read back: "));
+  }
   // No temporary file beside the profile.
   EXPECT_THAT(Names(), SizeIs(5));  // the profile, its backup, the FIFO, out and err
 }
