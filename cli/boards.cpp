@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <iostream>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -16,6 +17,7 @@
 #include "cli/output.h"
 #include "link/hex_byte.h"
 #include "link/i2c_bus_discovery.h"
+#include "link/trace.h"
 
 namespace brelin::ctl {
 namespace {
@@ -95,6 +97,11 @@ int RunBoard(GlobalOptions options, const std::string& device, bool several,
     options.device = device;
     options.device_given = true;
   }
+  if (several) {
+    // Each board's trace in a file of its own: the lines of several boards would interleave.
+    const std::string trace = options.trace ? *options.trace : TracePathFromEnvironment();
+    if (!trace.empty()) options.trace = BoardFile(trace, device);
+  }
   Session session(options, out, err);
   if (several) session.SetOneOfSeveral();
   int status = kExitOk;
@@ -158,6 +165,13 @@ std::string BoardFileName(const std::string& device) {
     if (c == '/' || c == ':' || c == ' ') c = '-';
   }
   return name;
+}
+
+std::string BoardFile(const std::string& file, const std::string& device) {
+  const std::filesystem::path path(file);
+  const std::string name =
+      path.stem().string() + "-" + BoardFileName(device) + path.extension().string();
+  return (path.parent_path() / name).string();
 }
 
 int RunOnBoards(const GlobalOptions& options, const std::string& command, const Action& action,

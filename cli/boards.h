@@ -16,6 +16,9 @@ std::vector<std::string> ExpandDevices(const std::vector<std::string>& given);
 
 // A board's name as a part of a file name: /dev/i2c-7 is i2c-7, sim:2 sim-2.
 std::string BoardFileName(const std::string& device);
+// The file of one of several boards: camera.toml on sim:2 is camera-sim-2.toml (the export, the
+// trace).
+std::string BoardFile(const std::string& file, const std::string& device);
 
 // Runs the command's action on every board the options name: on one board as the only session of
 // the run; on several (apply, verify, export, diff and get only) in parallel, one thread and

@@ -86,11 +86,7 @@ camera::Profile ReadProfileArgument(Session& session, const std::string& verb,
 // The name a profile written for one of several boards gets: camera.toml on sim:2 is
 // camera-sim-2.toml.
 std::string PerBoard(Session& session, const std::string& file) {
-  if (!session.one_of_several()) return file;
-  const std::filesystem::path path(file);
-  const std::string name =
-      path.stem().string() + "-" + BoardFileName(session.device()) + path.extension().string();
-  return (path.parent_path() / name).string();
+  return session.one_of_several() ? BoardFile(file, session.device()) : file;
 }
 
 // Writes the backup under a name nobody has: "NAME.backup-20250101-120000.toml" beside the

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/cli/ctl_runner.h"
+#include "tests/support/temp_dir.h"
 
 namespace brelin::ctl::testing {
 namespace {
@@ -68,11 +69,11 @@ TEST_P(CompletionTest, OffersExactlyThis) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, CompletionTest,
     ::testing::Values(
-        CompletionCase{
-            .name = "Subcommands",
-            .line = "brelin-ctl ",
-            .offered = {"info", "scan", "list", "get", "set", "dump", "read", "write", "save",
-                        "reset", "blemish", "push-to-white", "export", "apply", "diff"}},
+        CompletionCase{.name = "Subcommands",
+                       .line = "brelin-ctl ",
+                       .offered = {"info", "scan", "list", "settings", "get", "set", "dump", "read",
+                                   "write", "save", "reset", "blemish", "push-to-white", "export",
+                                   "apply", "diff", "verify"}},
         CompletionCase{.name = "SubcommandAfterGlobalOptions",
                        .line = "brelin-ctl -d sim -a 70 --json sa",
                        .offered = {"save"}},
@@ -106,18 +107,40 @@ INSTANTIATE_TEST_SUITE_P(
         CompletionCase{.name = "SaveOptions", .line = "brelin-ctl save --y", .offered = {"--yes"}},
         CompletionCase{
             .name = "ApplyOptions", .line = "brelin-ctl apply --n", .offered = {"--no-backup"}},
-        CompletionCase{.name = "Devices", .line = "brelin-ctl -d s", .offered = {"sim"}},
+        CompletionCase{
+            .name = "Devices", .line = "brelin-ctl -d s", .offered = {"sim", "sim:1", "sim:2"}},
+        CompletionCase{
+            .name = "ExportOptions", .line = "brelin-ctl export --no", .offered = {"--no-clobber"}},
+        CompletionCase{.name = "ApplyDryRun",
+                       .line = "brelin-ctl apply --d",
+                       .offered = {"--device", "--dry-run"}},
         CompletionCase{.name = "GlobalOptions", .line = "brelin-ctl --j", .offered = {"--json"}}),
     [](const ::testing::TestParamInfo<CompletionCase>& info) { return info.param.name; });
 
 // A profile or trace file may sit in a directory or have a blank in its name: bash is told that
 // the words are file names, so that a directory ends in / and a blank is quoted.
 TEST(CompletionOptionsTest, FileArgumentsAreCompletedAsFileNames) {
-  for (const char* line : {"brelin-ctl export ", "brelin-ctl apply ", "brelin-ctl diff ",
-                           "brelin-ctl apply --no-backup ", "brelin-ctl --trace "}) {
+  for (const char* line :
+       {"brelin-ctl export ", "brelin-ctl apply ", "brelin-ctl diff ", "brelin-ctl verify ",
+        "brelin-ctl apply --no-backup ", "brelin-ctl --trace ", "brelin-ctl --log ",
+        "brelin-ctl apply --backup-dir "}) {
     EXPECT_THAT(CompletionOptions(line), ::testing::Contains("-o filenames")) << line;
   }
   EXPECT_THAT(CompletionOptions("brelin-ctl get "), ::testing::IsEmpty());
+}
+
+// A file name with a blank is one word, typed as it is begun, with a backslash or in quotes; a
+// blank typed before it still ends the word before.
+TEST(CompletionFilesTest, ANameWithABlankIsOneWord) {
+  const brelin::testing::TempDir dir("brelin-ctl-completion");
+  const std::string file = dir.File("my camera.toml", "format = 1\n");
+  const std::string base = dir.path().string() + "/my";
+  for (const std::string& line :
+       {"brelin-ctl apply " + base, "brelin-ctl apply " + base + "\\ c",
+        "brelin-ctl apply \"" + base + " c", "brelin-ctl -d sim diff " + base}) {
+    EXPECT_THAT(Complete(line), ::testing::ElementsAre(file)) << line;
+  }
+  EXPECT_THAT(Complete("brelin-ctl apply " + base + " c"), ::testing::IsEmpty());
 }
 
 }  // namespace

@@ -456,14 +456,16 @@ TEST(SettingsTest, ListsEverySettingWithoutTouchingTheBus) {
 TEST_F(LineTest, SeveralBoardsRunAtOnceEachWithItsOwnResult) {
   const std::string profile = File("p.toml", "format = 1\n[settings]\nmirror = true\n");
   const std::string log = Path("line.log");
-  CtlRun run =
-      RunCtl({"-d", "sim:1", "-d", "sim:2", "--log", log, "apply", "--no-backup", profile});
+  CtlRun run = RunCtl({"-d", "sim:1", "-d", "sim:2", "--log", log, "--trace", Path("t.txt"),
+                       "apply", "--no-backup", profile});
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_THAT(run.out, HasSubstr("sim:1: " + profile + ": set mirror (1 register)\n"));
   EXPECT_THAT(run.out, HasSubstr("sim:2: " + profile + ": set mirror (1 register)\n"));
   EXPECT_THAT(run.out, EndsWith("BOARD  RESULT\nsim:1  ok\nsim:2  ok\n"));
-  // Each board is a camera of its own: both were written.
-  EXPECT_THAT(Writes(run.trace), ElementsAre(W(0x04, 0xf8), W(0x04, 0xf8)));
+  // Each board is a camera of its own, with a trace of its own: both were written.
+  for (const char* trace : {"t-sim-1.txt", "t-sim-2.txt"}) {
+    EXPECT_THAT(Writes(Lines(Contents(Path(trace)))), ElementsAre(W(0x04, 0xf8))) << trace;
+  }
 
   const std::vector<std::string> lines = Lines(Contents(log));
   ASSERT_THAT(lines, SizeIs(2));
