@@ -282,6 +282,12 @@ std::string ReadWhole(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+int CountOccurrences(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
 int CountLines(const std::vector<std::string>& lines, const std::string& prefix) {
   int count = 0;
   for (const std::string& line : lines) count += line.rfind(prefix, 0) == 0 ? 1 : 0;
@@ -608,6 +614,29 @@ std::vector<CtlScenario> TimeCtl() {
                                return std::to_string(probes) + " probes instead of 127";
                              return {};
                            }));
+  // A line's apply onto four boards at once against onto one: one thread, adapter and bus
+  // lock per board, so that four take the time of one. The first board is the --device sim
+  // every run names; -d adds the others (sim:2 to sim:4, each a camera of its own).
+  const std::string profile = dir / "line.toml";
+  std::ofstream(profile) << "format = 1\n[settings]\nmirror = true\nagc-lower = 0x40\n"
+                            "brightness = 0x1a\n";
+  constexpr int kApplyRuns = 2;
+  auto applied_on = [](int boards) {
+    return [boards](const CtlRun& run) -> std::string {
+      const int set =
+          CountOccurrences(run.out, ": set agc-lower, mirror, brightness (3 registers)");
+      if (set != boards) {
+        return std::to_string(set) + " boards set instead of " + std::to_string(boards);
+      }
+      return {};
+    };
+  };
+  ctl.push_back(MeasureCtl(dir, "brelin-ctl apply, one board", kApplyRuns,
+                           {"apply", "--no-backup", profile}, {}, applied_on(1)));
+  ctl.push_back(
+      MeasureCtl(dir, "brelin-ctl apply, four boards", kApplyRuns,
+                 {"-d", "sim:2", "-d", "sim:3", "-d", "sim:4", "apply", "--no-backup", profile}, {},
+                 applied_on(4)));
   std::filesystem::remove_all(dir, no_dir);
   return ctl;
 }
@@ -670,7 +699,7 @@ bool MeetsTargets(const std::vector<Scenario>& scenarios, const Idle& idle,
   target("no pause shorter than asked", shorter == 0, std::to_string(shorter));
   target("idle: no wake-up of the user-interface thread", idle.main_wakeups == 0,
          std::to_string(idle.main_wakeups));
-  if (ctl.size() == 3) {
+  if (ctl.size() == 5) {
     for (const CtlScenario& c : ctl) met = met && c.complete;
     target("brelin-ctl get brightness: own time <= 10 ms", ctl[0].scenario.Worst().own_ms() <= 10,
            Fixed(ctl[0].scenario.Worst().own_ms(), 2) + " ms");
@@ -678,6 +707,10 @@ bool MeetsTargets(const std::vector<Scenario>& scenarios, const Idle& idle,
            Fixed(ctl[1].scenario.Worst().ratio(), 4));
     target("brelin-ctl scan over an empty bus: <= 20 ms", ctl[2].scenario.Worst().wall_ms <= 20,
            Fixed(ctl[2].scenario.Worst().wall_ms, 2) + " ms");
+    const double one = ctl[3].scenario.Worst().wall_ms, four = ctl[4].scenario.Worst().wall_ms;
+    target("brelin-ctl apply on 4 boards / on 1 <= 1.05", one > 0 && four / one <= 1.05,
+           Fixed(one > 0 ? four / one : 0, 4) + " (" + Fixed(four, 1) + " / " + Fixed(one, 1) +
+               " ms)");
   } else {
     target("brelin-ctl timed", false, "no directory for its trace");
   }

@@ -252,7 +252,13 @@ std::string AcceptedValues(const Setting& setting) {
 bool ParseValue(const Setting& setting, std::string_view text, unsigned& value,
                 std::string& error) {
   const std::string name(setting.name);
-  const std::string quoted = "'" + std::string(text) + "'";
+  // A long value is cut in the message, so that the message stays one readable line.
+  constexpr std::size_t kShownChars = 32;
+  const std::string quoted =
+      "'" +
+      (text.size() > kShownChars ? std::string(text.substr(0, kShownChars)) + "..."
+                                 : std::string(text)) +
+      "'";
   switch (setting.kind) {
     case Kind::kNumber: {
       const std::optional<unsigned> number = ParseHex(text, 8, HexPrefix::kOptional);

@@ -82,6 +82,15 @@ class Log {
   std::mutex mutex_;
 };
 
+// The verbs that write to the camera (apply --dry-run included: it is refused with the rest).
+bool WritesToTheCamera(const std::string& command) {
+  for (const char* verb : {"set", "write", "save", "reset", "apply", "blemish start",
+                           "blemish clear", "push-to-white"}) {
+    if (command == verb) return true;
+  }
+  return false;
+}
+
 struct BoardResult {
   std::string device;
   int status = kExitOk;
@@ -107,6 +116,11 @@ int RunBoard(GlobalOptions options, const std::string& device, bool several,
   int status = kExitOk;
   try {
     session.CheckOptions();
+    if (session.bus_address() == 0 && WritesToTheCamera(command)) {
+      throw UsageError(command +
+                       ": address 00 is the general call, which every device on the bus takes; "
+                       "brelin-ctl writes to one camera's address only");
+    }
     status = action(session);
     // An operation that goes on after a failed transfer (as the panel's blemish start and
     // push-to-white do) has still failed for a script.
@@ -124,6 +138,17 @@ int RunBoard(GlobalOptions options, const std::string& device, bool several,
                   (e.sent() ? "; stopped there" : "; nothing was sent to the camera"));
     session.log_entry().outcome = "trace-failed";
     status = e.sent() ? kExitFailure : kExitUsage;
+  }
+  if (options.json && status != kExitOk && !session.printed_json()) {
+    // Every failing command answers a script in JSON too, in one shape.
+    nlohmann::ordered_json messages = nlohmann::ordered_json::array();
+    for (const std::string& text : session.messages()) messages.push_back(text);
+    session.PrintJson(
+        {{"error",
+          {{"command", command},
+           {"exit-status", status},
+           {"message", messages.empty() ? nlohmann::ordered_json(nullptr) : messages.back()},
+           {"messages", messages}}}});
   }
   out.flush();
   log.Write(session, session.device(), command, status, err);

@@ -84,10 +84,11 @@ int Run(int argc, char** argv, std::ostream& out) {
     } else if (!app.get_subcommands().empty()) {
       // Below a group ("blemish foo"), name the word that is no verb of it.
       const CLI::App* group = app.get_subcommands().front();
+      std::vector<std::string> rest = group->remaining();
+      if (rest.empty()) rest = app.remaining();
       if (!group->get_subcommands({}).empty() && group->get_subcommands().empty() &&
-          !group->remaining().empty()) {
-        problem = "'" + group->remaining().front() + "' is no verb of " + group->get_name() +
-                  "; they are";
+          !rest.empty()) {
+        problem = "'" + rest.front() + "' is no verb of " + group->get_name() + "; they are";
         for (const CLI::App* verb : group->get_subcommands({})) problem += " " + verb->get_name();
       }
     }

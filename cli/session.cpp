@@ -35,10 +35,12 @@ std::string Lower(std::string text) {
 // The link's messages, one line each on standard error; questions are asked on the terminal.
 class StderrSink : public MessageSink {
  public:
-  StderrSink(std::ostream& err, int& shown) : err_(err), shown_(shown) {}
+  StderrSink(std::ostream& err, int& shown, std::vector<std::string>& messages)
+      : err_(err), shown_(shown), messages_(messages) {}
 
   void ShowWarning(const std::string& text) override {
     ++shown_;
+    messages_.push_back(text);
     err_ << kProgramName << ": " << text << std::endl;
   }
 
@@ -58,6 +60,7 @@ class StderrSink : public MessageSink {
  private:
   std::ostream& err_;
   int& shown_;
+  std::vector<std::string>& messages_;
 };
 
 // Outermost adapter of a session: before each call that reaches the bus it makes sure the trace
@@ -201,7 +204,7 @@ void Session::Open() {
   const std::string trace_path = options_.trace ? *options_.trace : TracePathFromEnvironment();
   adapter_ = std::make_unique<GuardAdapter>(TraceAdapter(std::move(bus.adapter), trace_),
                                             trace_error_, trace_path);
-  stderr_sink_ = std::make_unique<StderrSink>(err_, messages_shown_);
+  stderr_sink_ = std::make_unique<StderrSink>(err_, messages_shown_, messages_);
   sink_ = TraceMessages(*stderr_sink_, trace_);
   show_progress_ = !options_.quiet && !one_of_several_ && isatty(STDERR_FILENO) != 0;
   // The kernel may end a sleep up to 50 us late by default; a dump's 93 pauses would add that up.
@@ -237,9 +240,15 @@ Adapter& Session::adapter() {
   return *adapter_;
 }
 
-void Session::Error(const std::string& text) { err_ << kProgramName << ": " << text << std::endl; }
+void Session::Error(const std::string& text) {
+  messages_.push_back(text);
+  err_ << kProgramName << ": " << text << std::endl;
+}
 
-void Session::PrintJson(const nlohmann::ordered_json& value) { out_ << value.dump(2) << '\n'; }
+void Session::PrintJson(const nlohmann::ordered_json& value) {
+  printed_json_ = true;
+  out_ << value.dump(2) << '\n';
+}
 
 bool Session::CanAsk() const {
   return !one_of_several_ && isatty(STDIN_FILENO) != 0 && isatty(STDERR_FILENO) != 0;

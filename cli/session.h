@@ -114,6 +114,10 @@ class Session {
 
   // How many of the link's messages (bus errors) this run has shown.
   int messages_shown() const { return messages_shown_; }
+  // Every message of the run on standard error, in order (for --json's error object).
+  const std::vector<std::string>& messages() const { return messages_; }
+  // Whether the command printed its JSON.
+  bool printed_json() const { return printed_json_; }
 
   // What the command did, for --log.
   LogEntry& log_entry() { return log_entry_; }
@@ -157,6 +161,8 @@ class Session {
   std::unique_ptr<RegisterSlots> slots_;
   bool sleep_ = true;
   int messages_shown_ = 0;
+  std::vector<std::string> messages_;
+  bool printed_json_ = false;
   int trace_fd_ = -1;
   std::shared_ptr<int> trace_error_ = std::make_shared<int>(0);
   LogEntry log_entry_;

@@ -182,6 +182,9 @@ std::string OpenHint(const std::string& node, int error, const std::string& sysf
       "cannot open " + NodeWithBoard(node, sysfs_root) + ": " + std::strerror(error) + "; ";
   if (error == EACCES || error == EPERM) {
     line += "add yourself to the i2c group (sudo usermod -aG i2c $USER, then log in again), or ";
+  } else if (error == ENOENT && !node.starts_with("/dev/")) {
+    // A name that is no device node at all: a typing slip, not a missing module.
+    line += "no such device (a bus is /dev/i2c-N or a udev symlink to one); ";
   } else if (error == ENOENT && !SysfsPresent(sysfs_root)) {
     line += "the i2c-dev module is not loaded (sudo modprobe i2c-dev), or ";
   } else if (error == ENOENT || error == ENODEV || error == ENXIO) {

@@ -516,5 +516,109 @@ TEST(Sha256Test, KnownDigests) {
             "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
 }
 
+// ---- Conventions: messages, JSON errors, pipes, links ------------------------------------------
+
+struct MessageCase {
+  const char* name;
+  std::vector<std::string> args;
+  int exit_status;
+  std::string err;  // a part of standard error
+};
+
+class MessageTest : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(MessageTest, SaysWhatIsWrong) {
+  CtlRun run = RunCtl(GetParam().args);
+  EXPECT_EQ(run.exit_status, GetParam().exit_status) << run.err;
+  EXPECT_THAT(run.err, HasSubstr(GetParam().err));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mistakes, MessageTest,
+    ::testing::Values(
+        MessageCase{.name = "UnknownVerbOfAGroup",
+                    .args = {"blemish", "foo"},
+                    .exit_status = 2,
+                    .err = "brelin-ctl: 'foo' is no verb of blemish; they are start clear\n"},
+        MessageCase{.name = "ADeviceThatDoesNotExist",
+                    .args = {"-d", "bogus", "get", "agc"},
+                    .exit_status = 1,
+                    .err = "cannot open bogus: No such file or directory; no such device (a bus "
+                           "is /dev/i2c-N or a udev symlink to one); "},
+        MessageCase{.name = "AnEmptyProfilePath",
+                    .args = {"apply", ""},
+                    .exit_status = 2,
+                    .err = "brelin-ctl: apply: the profile's path is empty\n"},
+        MessageCase{.name = "ALongBadValueIsCut",
+                    .args = {"set", "brightness=" + std::string(200, 'x')},
+                    .exit_status = 2,
+                    .err = "brightness: '" + std::string(32, 'x') + "...' is not a hex number"},
+        MessageCase{.name = "NoWriteToTheGeneralCall",
+                    .args = {"-a", "00", "set", "brightness=1f"},
+                    .exit_status = 2,
+                    .err = "set: address 00 is the general call"},
+        MessageCase{.name = "NoRawWriteToTheGeneralCall",
+                    .args = {"-a", "0", "write", "8b", "1f"},
+                    .exit_status = 2,
+                    .err = "write: address 00 is the general call"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MessageTest, DiffsHelpStatesItsOwnExitCodes) {
+  CtlRun run = RunCtl({"diff", "--help"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_THAT(run.out, HasSubstr("Exit status: 0 camera and profile agree, 1 they differ, 2"));
+}
+
+// A script that asked for JSON gets JSON also when the command fails.
+TEST(JsonErrorTest, AFailingCommandPrintsAnErrorObject) {
+  CtlRun run = RunCtl({"--json", "get", "brightness"}, {.env = {{"BRELIN_SIM_ADDRESS", ""}}});
+  EXPECT_EQ(run.exit_status, 1);
+  const nlohmann::json result = nlohmann::json::parse(run.out);
+  EXPECT_EQ(result["error"]["command"], "get");
+  EXPECT_EQ(result["error"]["exit-status"], 1);
+  EXPECT_EQ(result["error"]["message"], "get: brightness was not read");
+  EXPECT_EQ(result["error"]["messages"][0], "error: USB_I2C_NACK");
+
+  CtlRun usage = RunCtl({"--json", "set", "brightness=99"});
+  EXPECT_EQ(usage.exit_status, 2);
+  EXPECT_EQ(nlohmann::json::parse(usage.out)["error"]["exit-status"], 2);
+}
+
+TEST_F(LineTest, ExportWritesThroughASymbolicLinkAndNoClobberKeepsAFile) {
+  const std::string target = File("target.toml", "old\n");
+  std::filesystem::create_symlink("target.toml", Path("link.toml"));
+  CtlRun run = RunCtl({"export", Path("link.toml")});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("link.toml")));
+  EXPECT_THAT(Contents(target), StartsWith("# brelin camera profile"));
+
+  const std::string kept = File("kept.toml", "mine\n");
+  CtlRun refused = RunCtl({"export", "--no-clobber", kept});
+  EXPECT_EQ(refused.exit_status, 1);
+  EXPECT_THAT(refused.err, HasSubstr("export: " + kept + ": File exists"));
+  EXPECT_EQ(Contents(kept), "mine\n");
+  EXPECT_THAT(Names(), ElementsAre("kept.toml", "link.toml", "target.toml"));
+}
+
+TEST_F(LineTest, ProfilesAreReadFromPipesAndFifos) {
+  const std::string profile = "format = 1\n[settings]\nmirror = true\n";
+  // As apply <(...) gives it: a pipe by a /dev/fd name.
+  CtlRun piped = RunCtl({"apply", "--no-backup", "/dev/stdin"}, {.input = profile});
+  EXPECT_EQ(piped.exit_status, 0) << piped.err;
+  EXPECT_THAT(Writes(piped.trace), ElementsAre(W(0x04, 0xf8)));
+
+  const std::string fifo = Path("profile.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] { std::ofstream(fifo) << profile; });
+  CtlRun fifo_run = RunCtl({"diff", fifo});
+  writer.join();
+  EXPECT_EQ(fifo_run.exit_status, 1) << fifo_run.err;
+  EXPECT_EQ(fifo_run.out, "SETTING  CAMERA  PROFILE\nmirror   off     on\n");
+
+  CtlRun directory = RunCtl({"apply", "-"}, {.in_file = dir_.string()});
+  EXPECT_EQ(directory.exit_status, 2);
+  EXPECT_EQ(directory.err, "brelin-ctl: <stdin>: Is a directory\n");
+}
+
 }  // namespace
 }  // namespace brelin::ctl::testing

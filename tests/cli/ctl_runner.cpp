@@ -122,6 +122,12 @@ CtlRun RunCtl(const std::vector<std::string>& args, const CtlOptions& options) {
         dup2(file, 1);
         close(file);
       }
+      if (!options.in_file.empty()) {
+        const int file = open(options.in_file.c_str(), O_RDONLY);
+        if (file < 0) _exit(126);
+        dup2(file, 0);
+        close(file);
+      }
       if (options.close_out) close(1);
       if (options.close_err) close(2);
       Exec(args, env);

@@ -22,6 +22,7 @@ struct CtlOptions {
   bool terminal = false;   // standard input, output and error on a pseudo-terminal
   // Standard output to this file instead of a pipe (/dev/full: every write fails), or closed.
   std::string out_file = {};
+  std::string in_file = {};  // standard input from this file (a directory too) instead
   bool close_out = false;
   bool close_err = false;
 };

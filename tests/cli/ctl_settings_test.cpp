@@ -111,6 +111,13 @@ INSTANTIATE_TEST_SUITE_P(
                    .args = {"--json", "blemish", "start"},
                    .env = {{"BRELIN_SIM_FAULTS", "receive:81=14"}},
                    .exit_status = 1,
+                   // With --json a failure is an error object on standard output too.
+                   .out = "{\n  \"error\": {\n    \"command\": \"blemish start\",\n    "
+                          "\"exit-status\": 1,\n    \"message\": \"blemish start: the result in "
+                          "register 81 was not read\",\n    \"messages\": [\n      \"error: "
+                          "USB_I2C_NACK\",\n      \"Is board connected to camera (on?)\",\n      "
+                          "\"blemish start: the result in register 81 was not read\"\n    ]\n  "
+                          "}\n}\n",
                    .err = "brelin-ctl: error: USB_I2C_NACK\n"
                           "brelin-ctl: Is board connected to camera (on?)\n"
                           "brelin-ctl: blemish start: the result in register 81 was not read\n"},
