@@ -393,7 +393,7 @@ struct Bench {
   CountingSink sink;
   PauseMeter meter;
   brelin::RegisterCache cache;
-  brelin::CameraLink link{adapter, cache, meter.Wrap(brelin::MakeResponsivePause()), sink};
+  brelin::CameraLink link{adapter, meter.Wrap(brelin::MakeResponsivePause()), sink};
   brelin::RegisterSlots slots{link, cache};
   CMyBrelin_ControllerDlg dialog{slots, QString::fromStdString(camera.Describe())};
   // False once a scenario did not do its work.

@@ -36,25 +36,18 @@ int Scan(Session& session) {
   CameraLink& link = session.link();
   std::vector<std::uint8_t> found;
   for (unsigned candidate = 0; candidate <= kLastProbeAddress; candidate += 2) {
-    BusStatus record;
-    record.report = 0;
-    std::uint8_t byte = 0;
     // Held like a register access: a probe between a panel's request and its receive would take
     // the byte meant for the panel.
-    BusHold hold = link.HoldBus();
-    if (hold.status() != 0) {
-      record.report = 1;
-      link.ReportBusError(record, hold.status());
+    const ReadProbe probe = link.ProbeReadAddress(static_cast<std::uint8_t>(candidate));
+    if (probe.hold != 0) {
+      link.ShowBusError(probe.hold);
       session.Error("scan: stopped at " + Hex2(candidate) + ", another program holds the bus");
       return kExitFailure;
     }
-    const AdapterStatus status = link.ReceiveTransaction(record, candidate + 1u, byte);
-    hold.Release();
-    if (status == 0) {
+    if (probe.answered()) {
       found.push_back(static_cast<std::uint8_t>(candidate));
-    } else if (NoBusAtAll(status)) {
-      record.report = 1;
-      link.ReportBusError(record, status);
+    } else if (NoBusAtAll(probe.receive)) {
+      link.ShowBusError(probe.receive);
       session.Error("scan: stopped at " + Hex2(candidate) + ", the bus cannot be used");
       return kExitFailure;
     }
@@ -81,7 +74,7 @@ int Dump(Session& session) {
     for (const RegisterDescriptor& row : kRegisterMap) {
       registers.push_back(
           {{"register", Hex2(row.register_address)},
-           {"name", SlotName(row.slot)},
+           {"name", std::string(row.name)},
            {"readable", row.readable != 0},
            {"writable", row.writable != 0},
            {"value", row.readable != 0 ? nlohmann::ordered_json(Hex2(slots.GetSlot(row.slot)))
@@ -92,7 +85,7 @@ int Dump(Session& session) {
   }
   std::vector<std::vector<std::string>> table = {{"REG", "NAME", "VALUE"}};
   for (const RegisterDescriptor& row : kRegisterMap) {
-    table.push_back({Hex2(row.register_address), SlotName(row.slot),
+    table.push_back({Hex2(row.register_address), std::string(row.name),
                      row.readable != 0 ? Hex2(slots.GetSlot(row.slot)) : "-- (write-only)"});
   }
   PrintTable(session.out(), table);

@@ -1,8 +1,6 @@
 // Reading the whole camera into the cache, and printing the named settings from it.
 #include "cli/readback.h"
 
-#include <array>
-
 #include "camera/operations.h"
 #include "camera/settings.h"
 #include "cli/session.h"
@@ -10,24 +8,6 @@
 #include "link/register_map.h"
 
 namespace brelin::ctl {
-namespace {
-
-constexpr std::array<const char*, kMapRows> kSlotNames = {
-    "CameraIdent",     "AgcControl",      "FixedGainLow",    "FixedGainHigh",     "ShutterWbMode",
-    "ShutterLimits",   "AexTargetBlcOff", "AexTargetBlcOn",  "AgcUpperLimit",     "AgcLowerLimit",
-    "BlcMode",         "CameraAddress",   "AwbWindowWeight", "AwbWindowGeometry", "SharpnessMode",
-    "SharpnessLevelA", "SharpnessLevelB", "BlemishCommand",  "SystemCommand",     "AuxFC",
-    "AuxFD",           "SoftwareVersion", "RedGain1",        "BlueGain1",         "RedGain2",
-    "BlueGain2",       "RedGain3",        "BlueGain3",       "DayNightMode",      "DayToNightLevel",
-    "NightToDayLevel", "DayNightDelays",  "Brightness",
-};
-
-}  // namespace
-
-const char* SlotName(int slot) {
-  return slot >= 0 && slot < kMapRows ? kSlotNames[static_cast<std::size_t>(slot)] : "?";
-}
-
 bool ReadWholeCamera(Session& session, const std::string& verb) {
   // ReadAllSlots would end in the panel's "default values displayed", which is no word for a
   // tool that displays nothing it did not read: this one names the register instead.
@@ -35,7 +15,8 @@ bool ReadWholeCamera(Session& session, const std::string& verb) {
   if (failed == kNoFailedRow) return true;
   session.Error(verb + ": register " +
                 Hex2(kRegisterMap[static_cast<std::size_t>(failed)].register_address) + " (" +
-                SlotName(failed) + ") was not read; stopped there");
+                std::string(kRegisterMap[static_cast<std::size_t>(failed)].name) +
+                ") was not read; stopped there");
   return false;
 }
 
@@ -45,14 +26,14 @@ void PrintSettingValues(Session& session) {
     nlohmann::ordered_json values = nlohmann::ordered_json::object();
     for (const camera::Setting& setting : camera::kSettings) {
       values[std::string(setting.name)] =
-          camera::FormatValue(setting, camera::ValueFromCache(slots, setting));
+          camera::FormatValue(setting, camera::ValueIn(slots.cache(), setting));
     }
     session.PrintJson(values);
     return;
   }
   for (const camera::Setting& setting : camera::kSettings) {
     session.out() << setting.name << '='
-                  << camera::FormatValue(setting, camera::ValueFromCache(slots, setting)) << '\n';
+                  << camera::FormatValue(setting, camera::ValueIn(slots.cache(), setting)) << '\n';
   }
 }
 

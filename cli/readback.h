@@ -16,7 +16,4 @@ bool ReadWholeCamera(Session& session, const std::string& verb);
 // name), the form `get` prints and `set` takes.
 void PrintSettingValues(Session& session);
 
-// The name a row of the register map has in the code ("AgcUpperLimit").
-const char* SlotName(int slot);
-
 }  // namespace brelin::ctl

@@ -67,7 +67,7 @@ int List(Session& session) {
     for (const camera::Setting& setting : camera::kSettings) {
       nlohmann::ordered_json row = {
           {"name", setting.name},
-          {"value", camera::FormatValue(setting, camera::ValueFromCache(slots, setting))},
+          {"value", camera::FormatValue(setting, camera::ValueIn(slots.cache(), setting))},
           {"kind", KindText(setting.kind)},
           {"writable", setting.rule != camera::Rule::kReadOnly},
           {"values", camera::AcceptedValues(setting)},
@@ -92,7 +92,7 @@ int List(Session& session) {
   std::vector<std::vector<std::string>> table = {{"NAME", "VALUE", "REGISTER", "VALUES"}};
   for (const camera::Setting& setting : camera::kSettings) {
     table.push_back({std::string(setting.name),
-                     camera::FormatValue(setting, camera::ValueFromCache(slots, setting)),
+                     camera::FormatValue(setting, camera::ValueIn(slots.cache(), setting)),
                      RegisterText(setting), camera::AcceptedValues(setting)});
   }
   PrintTable(session.out(), table);

@@ -150,8 +150,6 @@ INSTANTIATE_TEST_SUITE_P(
 std::uint8_t WriteThenRead(OpenedDevice& written, OpenedDevice& read) {
   testing::RecordingSink sink;
   sink.on_message = [](const std::string& text) { ADD_FAILURE() << text; };
-  RegisterCache cache{};
-  cache.slots[CameraBusAddress] = kDefaultBusAddress;
   CameraLink write_link(
       *written.adapter, cache, [](int) {}, sink);
   EXPECT_EQ(write_link.WriteCameraRegister(kTargetByte, 0x8B, 0x5A), 0);
