@@ -556,6 +556,10 @@ std::vector<Difference> CompareWithCamera(const RegisterBytes& bytes, const Prof
   return differences;
 }
 
+std::string CameraDescription(const RegisterBytes& bytes) {
+  return CameraTypeText(bytes[CameraIdent]) + " " + VersionText(bytes[SoftwareVersion]);
+}
+
 std::optional<std::string> OtherCameraQuestion(const RegisterBytes& bytes, const Profile& profile) {
   const std::string type = CameraTypeText(bytes[CameraIdent]);
   const std::string version = VersionText(bytes[SoftwareVersion]);

@@ -108,6 +108,9 @@ struct Difference {
 };
 std::vector<Difference> CompareWithCamera(const RegisterBytes& bytes, const Profile& profile);
 
+// "QFWPJJNUM V1.4": the camera type and version a profile names, or the camera's.
+std::string CameraDescription(const RegisterBytes& bytes);
+
 // The question asked before a profile of another camera type or software version is applied, or
 // nullopt when the profile names none or the same.
 std::optional<std::string> OtherCameraQuestion(const RegisterBytes& bytes, const Profile& profile);
