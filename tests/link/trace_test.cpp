@@ -201,9 +201,7 @@ TEST_F(TraceFileTest, TheKernelsWordForAFailedCallFollowsItsLine) {
   EventLog boxes;
   RecordingSink shown(boxes);
   std::unique_ptr<MessageSink> sink = TraceMessages(shown, trace);
-  RegisterCache cache;
-  cache.slots[CameraBusAddress] = 0x70;
-  CameraLink link(*adapter, cache, TracePause(RecordingPause(paused), trace), *sink);
+  CameraLink link(*adapter, TracePause(RecordingPause(paused), trace), *sink);
 
   std::uint8_t out = 0;
   EXPECT_EQ(link.ReadCameraRegister(kTargetByte, 0x03, out), 0);
