@@ -399,7 +399,7 @@ struct Bench {
   CountingSink sink;
   PauseMeter meter;
   brelin::RegisterCache cache;
-  brelin::CameraLink link{adapter, cache, meter.Wrap(brelin::MakeResponsivePause()), sink};
+  brelin::CameraLink link{adapter, meter.Wrap(brelin::MakeResponsivePause()), sink};
   brelin::RegisterSlots slots{link, cache};
   CMyBrelin_ControllerDlg dialog{slots, QString::fromStdString(camera.Describe())};
   // False once a scenario did not do its work.
@@ -675,7 +675,7 @@ void PrintCtlReport(const std::vector<CtlScenario>& ctl) {
 }
 
 // Prints each target with its figure; true when every one is met and every run did its work.
-bool MeetsTargets(const std::vector<Scenario>& scenarios, const Idle& idle,
+bool MeetsTargets(const std::vector<Scenario>& scenarios, double start_own_ms, const Idle& idle,
                   const std::vector<CtlScenario>& ctl, bool complete) {
   bool met = complete;
   auto target = [&](const char* what, bool ok, const std::string& figure) {
@@ -696,6 +696,9 @@ bool MeetsTargets(const std::vector<Scenario>& scenarios, const Idle& idle,
   } else {
     met = false;
   }
+  // Process start to window shown, less the protocol's pauses before it: loading the program and
+  // Qt, building the dialog, the refresh's own time and the first paint.
+  target("start: own time < 30 ms", start_own_ms < 30, Fixed(start_own_ms, 1) + " ms");
   target("no pause shorter than asked", shorter == 0, std::to_string(shorter));
   target("idle: no wake-up of the user-interface thread", idle.main_wakeups == 0,
          std::to_string(idle.main_wakeups));
@@ -757,11 +760,12 @@ int main(int argc, char** argv) {
   // brelin-ctl, after the dialog has closed: nothing else of the bench runs meanwhile.
   const std::vector<CtlScenario> ctl = TimeCtl();
 
-  PrintDialogReport(scenarios, (shown.shown_at() - options.spawned_at) / 1e6, shown.pauses_ms(),
-                    idle, bench.sink);
+  const double start_ms = (shown.shown_at() - options.spawned_at) / 1e6;
+  PrintDialogReport(scenarios, start_ms, shown.pauses_ms(), idle, bench.sink);
   PrintCtlReport(ctl);
   brelin::bench::PrintPicture(picture);
-  const bool dialog_met = MeetsTargets(scenarios, idle, ctl, bench.complete);
+  const bool dialog_met =
+      MeetsTargets(scenarios, start_ms - shown.pauses_ms(), idle, ctl, bench.complete);
   const bool picture_met = brelin::bench::MeetsPictureTargets(picture);
   const bool met = dialog_met && picture_met;
   std::fflush(stdout);

@@ -48,12 +48,6 @@ bool FreshBytes(RegisterSlots& slots, const Setting& setting, std::uint8_t& byte
 
 }  // namespace
 
-unsigned ValueFromCache(const RegisterSlots& slots, const Setting& setting) {
-  const std::uint8_t second =
-      setting.second_slot == kNoSlot ? 0 : slots.GetSlot(setting.second_slot);
-  return Decode(setting, slots.GetSlot(setting.slot), second);
-}
-
 std::uint8_t ReadSetting(RegisterSlots& slots, const Setting& setting, unsigned& value) {
   std::uint8_t byte = 0;
   if (slots.ReadSlot(setting.slot, byte) != 0) return 1;
@@ -103,8 +97,6 @@ std::uint8_t WriteSetting(RegisterSlots& slots, const Setting& setting, unsigned
   }
   return result;
 }
-
-std::uint8_t ReadAllSettings(RegisterSlots& slots) { return slots.ReadAllSlots(); }
 
 namespace {
 std::uint8_t SystemCommand(CameraLink& link, std::uint8_t command) {

@@ -32,9 +32,6 @@ enum class Basis {
   kFresh,
 };
 
-// The setting's value as the cache holds it (no traffic).
-unsigned ValueFromCache(const RegisterSlots& slots, const Setting& setting);
-
 // Reads the setting from the camera: ReadSlot of its slot (agc-gain: both of its slots, low one
 // first). On success `value` holds it and the cache the bytes read; on failure `value` is
 // untouched.
@@ -46,10 +43,6 @@ std::uint8_t ReadSetting(RegisterSlots& slots, const Setting& setting, unsigned&
 // the result is 1 if either failed.
 std::uint8_t WriteSetting(RegisterSlots& slots, const Setting& setting, unsigned value,
                           Basis basis = Basis::kFresh);
-
-// The reads of a refresh: every readable row into the cache (ReadAllSlots, with its message on
-// failure). Take the values with ValueFromCache afterwards.
-std::uint8_t ReadAllSettings(RegisterSlots& slots);
 
 // Makes the camera keep its current settings, or load its defaults: the command goes straight to
 // the system command register (never through its slot), then the camera's pause follows a write

@@ -669,11 +669,6 @@ bool WriteProfileFile(const std::string& path, const Profile& profile, const Pro
   return false;
 }
 
-unsigned ValueIn(const RegisterBytes& bytes, const Setting& setting) {
-  const std::uint8_t second = setting.second_slot == kNoSlot ? 0 : bytes[setting.second_slot];
-  return Decode(setting, bytes[setting.slot], second);
-}
-
 bool Differs(const RegisterBytes& bytes, const Setting& setting, unsigned value) {
   if (setting.rule == Rule::kTwoCopies) {
     return bytes[setting.slot] != value || bytes[setting.second_slot] != value;
@@ -720,8 +715,7 @@ Profile BackupFromBytes(const RegisterBytes& bytes) {
 std::uint8_t ReadCamera(RegisterSlots& slots, RegisterBytes& bytes) {
   // The bus error has been shown; the rest of the camera is not read, and bytes keep theirs.
   if (slots.ReadMappedRows() != kNoFailedRow) return 1;
-  for (const RegisterDescriptor& row : kRegisterMap)
-    bytes[row.slot] = slots.cache().slots[row.slot];
+  bytes = slots.cache();
   return 0;
 }
 

@@ -107,16 +107,14 @@ int WriteTextFile(const std::string& path, std::string_view text, FileMode mode)
 bool WriteProfileFile(const std::string& path, const Profile& profile, const ProfileOrigin& origin,
                       std::string& error, FileMode mode = FileMode::kReplace, int* code = nullptr);
 
-// The bytes of the mapped registers as one read of the camera left them, by slot.
-using RegisterBytes = std::array<std::uint8_t, kMapRows>;
+// The bytes of the mapped registers as one read of the camera left them, by slot: the cache's type.
+using RegisterBytes = RegisterCache;
 
 // Every writable setting's value, [camera] from the identity and version registers.
 Profile ProfileFromBytes(const RegisterBytes& bytes);
 // A backup: ProfileFromBytes and, in [registers], every readable register's byte, so that
 // applying it restores the camera byte for byte.
 Profile BackupFromBytes(const RegisterBytes& bytes);
-// The value of a setting in these bytes (agc-gain from both of its registers).
-unsigned ValueIn(const RegisterBytes& bytes, const Setting& setting);
 // True when writing `value` would change a register: the value differs from what the bytes hold,
 // or, for sharpness, either of its two copies differs.
 bool Differs(const RegisterBytes& bytes, const Setting& setting, unsigned value);
@@ -137,6 +135,7 @@ std::vector<Difference> CompareWithCamera(const RegisterBytes& bytes, const Prof
 
 // "QFWPJJNUM V1.4": the camera type and version a profile names, or the camera's.
 std::string CameraDescription(const RegisterBytes& bytes);
+
 // The question asked before a profile of another camera type or software version is applied, or
 // nullopt when the profile names none or the same.
 std::optional<std::string> OtherCameraQuestion(const RegisterBytes& bytes, const Profile& profile);

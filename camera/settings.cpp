@@ -100,6 +100,11 @@ std::string VersionText(std::uint8_t version) {
   return text;
 }
 
+unsigned ValueIn(const RegisterCache& bytes, const Setting& setting) {
+  const std::uint8_t second = setting.second_slot == kNoSlot ? 0 : bytes[setting.second_slot];
+  return Decode(setting, bytes[setting.slot], second);
+}
+
 unsigned Decode(const Setting& setting, std::uint8_t byte, std::uint8_t second_byte) {
   switch (setting.rule) {
     case Rule::kFixedGain:

@@ -584,6 +584,10 @@ constexpr bool SharesByte(const Setting& setting) {
 // only agc-gain reads).
 unsigned Decode(const Setting& setting, std::uint8_t byte, std::uint8_t second_byte = 0);
 
+// The setting's value as these bytes hold it (agc-gain from both of its registers): the panel's
+// and brelin-ctl's cache (RegisterSlots::cache()), or the bytes a profile's read found.
+unsigned ValueIn(const RegisterCache& bytes, const Setting& setting);
+
 // One byte to write to one slot.
 struct SlotWrite {
   int slot;

@@ -37,25 +37,18 @@ int Scan(Session& session) {
   CameraLink& link = session.link();
   std::vector<std::uint8_t> found;
   for (unsigned candidate = 0; candidate <= kLastProbeAddress; candidate += 2) {
-    BusStatus record;
-    record.report = 0;
-    std::uint8_t byte = 0;
     // Held like a register access: a probe between a panel's request and its receive would take
     // the byte meant for the panel.
-    BusHold hold = link.HoldBus();
-    if (hold.status() != 0) {
-      record.report = 1;
-      link.ReportBusError(record, hold.status());
+    const ReadProbe probe = link.ProbeReadAddress(static_cast<std::uint8_t>(candidate));
+    if (probe.hold != 0) {
+      link.ShowBusError(probe.hold);
       session.Error("scan: stopped at " + Hex2(candidate) + ", another program holds the bus");
       return kExitFailure;
     }
-    const AdapterStatus status = link.ReceiveTransaction(record, candidate + 1u, byte);
-    hold.Release();
-    if (status == 0) {
+    if (probe.answered()) {
       found.push_back(static_cast<std::uint8_t>(candidate));
-    } else if (NoBusAtAll(status)) {
-      record.report = 1;
-      link.ReportBusError(record, status);
+    } else if (NoBusAtAll(probe.receive)) {
+      link.ShowBusError(probe.receive);
       session.Error("scan: stopped at " + Hex2(candidate) + ", the bus cannot be used");
       return kExitFailure;
     }

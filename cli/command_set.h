@@ -37,8 +37,8 @@ class CommandSet {
   std::vector<std::pair<CLI::App*, Action>> actions_;
 };
 
-// Each group lives in its own source file. A new group (settings profiles: export, apply, diff)
-// adds its Register function here and to kCommandGroups in main.cpp.
+// Each group lives in its own source file. A new group adds its Register function here and to
+// kCommandGroups in main.cpp.
 void RegisterBusCommands(CommandSet& commands);          // scan, dump, read, write
 void RegisterSettingCommands(CommandSet& commands);      // info, list, get, set
 void RegisterMaintenanceCommands(CommandSet& commands);  // save, reset, blemish, push-to-white

@@ -1,8 +1,6 @@
 // Reading the whole camera into the cache, and printing the named settings from it.
 #include "cli/readback.h"
 
-#include <array>
-
 #include "camera/operations.h"
 #include "camera/settings.h"
 #include "cli/session.h"
@@ -10,22 +8,9 @@
 #include "link/register_map.h"
 
 namespace brelin::ctl {
-namespace {
-
-constexpr std::array<const char*, kMapRows> kSlotNames = {
-    "CameraIdent",     "AgcControl",      "FixedGainLow",    "FixedGainHigh",     "ShutterWbMode",
-    "ShutterLimits",   "AexTargetBlcOff", "AexTargetBlcOn",  "AgcUpperLimit",     "AgcLowerLimit",
-    "BlcMode",         "CameraAddress",   "AwbWindowWeight", "AwbWindowGeometry", "SharpnessMode",
-    "SharpnessLevelA", "SharpnessLevelB", "BlemishCommand",  "SystemCommand",     "AuxFC",
-    "AuxFD",           "SoftwareVersion", "RedGain1",        "BlueGain1",         "RedGain2",
-    "BlueGain2",       "RedGain3",        "BlueGain3",       "DayNightMode",      "DayToNightLevel",
-    "NightToDayLevel", "DayNightDelays",  "Brightness",
-};
-
-}  // namespace
-
 const char* SlotName(int slot) {
-  return slot >= 0 && slot < kMapRows ? kSlotNames[static_cast<std::size_t>(slot)] : "?";
+  return slot >= 0 && slot < kMapRows ? kRegisterMap[static_cast<std::size_t>(slot)].name.data()
+                                      : "?";
 }
 
 std::vector<int> ReadEveryRegister(Session& session, const std::string& verb) {
@@ -42,7 +27,7 @@ std::vector<int> ReadEveryRegister(Session& session, const std::string& verb) {
     }
     link.Pause(kReadAllRowMs);
     if (read) {
-      slots.cache().slots[row.slot] = value;
+      slots.cache()[static_cast<std::size_t>(row.slot)] = value;
     } else {
       failed.push_back(row.slot);
     }
@@ -75,14 +60,14 @@ void PrintSettingValues(Session& session) {
     nlohmann::ordered_json values = nlohmann::ordered_json::object();
     for (const camera::Setting& setting : camera::kSettings) {
       values[std::string(setting.name)] =
-          JsonValue(setting, camera::ValueFromCache(slots, setting));
+          JsonValue(setting, camera::ValueIn(slots.cache(), setting));
     }
     session.PrintJson(values);
     return;
   }
   for (const camera::Setting& setting : camera::kSettings) {
     session.out() << setting.name << '='
-                  << camera::FormatValue(setting, camera::ValueFromCache(slots, setting)) << '\n';
+                  << camera::FormatValue(setting, camera::ValueIn(slots.cache(), setting)) << '\n';
   }
 }
 

@@ -211,8 +211,7 @@ void Session::Open() {
   // As the panel does, the program asks for its wake-ups on time.
   prctl(PR_SET_TIMERSLACK, 1UL);
   link_ = std::make_unique<CameraLink>(
-      *adapter_, cache_, TracePause([this](int milliseconds) { Pause(milliseconds); }, trace_),
-      *sink_);
+      *adapter_, TracePause([this](int milliseconds) { Pause(milliseconds); }, trace_), *sink_);
   slots_ = std::make_unique<RegisterSlots>(*link_, cache_);
   // The cache starts as the panel's does, so that a rule composing bytes from it sees the
   // defaults; the bus address is the one on the command line.

@@ -124,7 +124,7 @@ int List(Session& session) {
     for (const camera::Setting& setting : camera::kSettings) {
       settings.push_back(SettingRow(
           setting, unread(setting) ? nlohmann::ordered_json(nullptr)
-                                   : JsonValue(setting, camera::ValueFromCache(slots, setting))));
+                                   : JsonValue(setting, camera::ValueIn(slots.cache(), setting))));
     }
     session.PrintJson({{"settings", settings}});
     return status;
@@ -135,7 +135,7 @@ int List(Session& session) {
     table.push_back({std::string(setting.name),
                      unread(setting)
                          ? std::string(kUnreadByte)
-                         : camera::FormatValue(setting, camera::ValueFromCache(slots, setting)),
+                         : camera::FormatValue(setting, camera::ValueIn(slots.cache(), setting)),
                      RegisterText(setting), camera::AcceptedValues(setting)});
   }
   PrintTable(session.out(), table);

@@ -3,8 +3,6 @@
 
 #include <array>
 
-#include "link/register_map.h"
-
 namespace brelin {
 namespace {
 
@@ -39,6 +37,29 @@ constexpr std::array<BusErrorRow, 18> kBusErrorMessages = {{
 
 }  // namespace
 
+// Holds the bus for one register access or one probe (see Adapter::LockBus). A hold that failed
+// holds nothing; the owner reports its status as a bus error. Release before any message box: a
+// box left open must not keep the bus from others.
+class CameraLink::BusHold {
+ public:
+  explicit BusHold(Adapter& adapter) : adapter_(adapter), status_(adapter.LockBus()) {}
+  ~BusHold() { Release(); }
+  BusHold(const BusHold&) = delete;
+  BusHold& operator=(const BusHold&) = delete;
+
+  // 0 while the bus is held (or was, until Release).
+  AdapterStatus status() const { return status_; }
+  void Release() {
+    if (status_ == 0 && held_) adapter_.UnlockBus();
+    held_ = false;
+  }
+
+ private:
+  Adapter& adapter_;
+  AdapterStatus status_;
+  bool held_ = true;
+};
+
 std::vector<std::string> BusErrorMessages(AdapterStatus code) {
   const int signed_code = static_cast<std::int16_t>(code);
   const BusErrorRow* row = &kBusErrorMessages.back();
@@ -53,12 +74,17 @@ std::vector<std::string> BusErrorMessages(AdapterStatus code) {
   return texts;
 }
 
-CameraLink::CameraLink(Adapter& adapter, const RegisterCache& cache, PauseFunction pause,
-                       MessageSink& sink)
-    : adapter_(adapter), cache_(cache), pause_(std::move(pause)), sink_(sink) {}
+CameraLink::CameraLink(Adapter& adapter, PauseFunction pause, MessageSink& sink)
+    : adapter_(adapter), pause_(std::move(pause)), sink_(sink) {}
 
-std::uint8_t CameraLink::WriteAddress() const {
-  return WriteAddressOf(cache_.slots[CameraBusAddress]);
+CameraLink::BusHold CameraLink::HoldBus() {
+  if (on_activity_) on_activity_();
+  return BusHold(adapter_);
+}
+
+void CameraLink::ShowBusError(AdapterStatus code) {
+  BusStatus record;
+  ReportBusError(record, code);
 }
 
 void CameraLink::ReportBusError(BusStatus& record, AdapterStatus code) {
@@ -183,6 +209,17 @@ bool CameraLink::ProbeAddress(std::uint8_t address) {
   if (status != 0) ReportBusError(record, status);
   Pause(kProbeReceiveMs);
   return record.failed == 0;
+}
+
+ReadProbe CameraLink::ProbeReadAddress(std::uint8_t address) {
+  ReadProbe probe;
+  BusHold hold = HoldBus();
+  probe.hold = hold.status();
+  if (probe.hold != 0) return probe;
+  BusStatus record;
+  std::uint8_t byte = 0;
+  probe.receive = ReceiveTransaction(record, WriteAddressOf(address) + 1u, byte);
+  return probe;
 }
 
 }  // namespace brelin

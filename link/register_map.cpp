@@ -1,8 +1,6 @@
 // The register map's rows and the slot operations that keep the cache in line with the camera.
 #include "link/register_map.h"
 
-#include "link/camera_link.h"
-
 namespace brelin {
 
 namespace {
@@ -20,8 +18,8 @@ static_assert(RowsInSlotOrder(), "each map row describes the slot of its own num
 RegisterSlots::RegisterSlots(CameraLink& link, RegisterCache& cache) : link_(link), cache_(cache) {}
 
 void RegisterSlots::LoadDefaultSlots() {
-  for (const RegisterDescriptor& row : kRegisterMap) cache_.slots[row.slot] = row.default_value;
-  cache_.slots[CameraBusAddress] = kDefaultBusAddress;
+  for (const RegisterDescriptor& row : kRegisterMap) cache_[row.slot] = row.default_value;
+  link_.SetBusAddress(kDefaultBusAddress);
 }
 
 std::uint8_t RegisterSlots::WriteSlot(int slot, std::uint8_t value) {
@@ -34,7 +32,7 @@ std::uint8_t RegisterSlots::WriteSlot(int slot, std::uint8_t value) {
   } else {
     link_.Pause(kAfterSlotMs);
   }
-  cache_.slots[slot] = value;
+  cache_[slot] = value;
   return result;
 }
 
@@ -45,13 +43,14 @@ std::uint8_t RegisterSlots::ReadSlot(int slot, std::uint8_t& out) {
     if (link_.ReadCameraRegister(kTargetByte, row.register_address, out) != 0) return 1;
   }
   link_.Pause(kAfterSlotMs);
-  cache_.slots[slot] = out;
+  cache_[slot] = out;
   return 0;
 }
 
 std::uint8_t RegisterSlots::GetSlot(int slot) const {
-  if (slot < 0 || slot >= kCacheSlots) return 0xFF;
-  return cache_.slots[slot];
+  if (slot == CameraBusAddress) return link_.bus_address();
+  if (!InMap(slot)) return 0xFF;
+  return cache_[slot];
 }
 
 int RegisterSlots::ReadMappedRows() {
@@ -63,7 +62,7 @@ int RegisterSlots::ReadMappedRows() {
     }
     link_.Pause(kReadAllRowMs);
     if (failed != 0) return row.slot;
-    cache_.slots[row.slot] = value;
+    cache_[row.slot] = value;
   }
   return kNoFailedRow;
 }
@@ -74,8 +73,6 @@ std::uint8_t RegisterSlots::ReadAllSlots() {
   return 1;
 }
 
-void RegisterSlots::SetBusAddress(std::uint8_t address) {
-  cache_.slots[CameraBusAddress] = address;
-}
+void RegisterSlots::SetBusAddress(std::uint8_t address) { link_.SetBusAddress(address); }
 
 }  // namespace brelin

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "link/adapter.h"
-#include "link/register_map.h"
+#include "link/bus_address.h"
 #include "link/sim_grammar.h"
 
 namespace brelin {

@@ -48,8 +48,7 @@ int CMyBrelin_ControllerApp::Run(const brelin::StartOptions& options) {
   std::unique_ptr<brelin::MessageSink> sink = bus.TracedMessages(boxes);
   brelin::RegisterCache cache;
   // The panel waits out every pause, on the simulated camera too.
-  brelin::CameraLink link(*bus.adapter, cache, bus.TracedPause(brelin::MakeResponsivePause()),
-                          *sink);
+  brelin::CameraLink link(*bus.adapter, bus.TracedPause(brelin::MakeResponsivePause()), *sink);
   brelin::RegisterSlots slots(link, cache);
 
   CMyBrelin_ControllerDlg dialog(slots, QString::fromStdString(bus.Describe()));

@@ -7,7 +7,9 @@ namespace brelin {
 inline constexpr int kNoId = -1;
 
 // The numbers are the dialog's own (its tests and accessibility tools find a control by them);
-// the names say what each control is for. Grouped as the dialog shows them.
+// the names say what each control is for. Grouped as the dialog shows them. A control that no
+// rule of the code names (a hex field that the data exchange alone writes and shows) needs no
+// name here: its layout rows state its number.
 enum ControlId : int {
   kExitButton = 2,
   kConnectButton = 1034,

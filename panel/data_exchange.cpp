@@ -181,7 +181,7 @@ void DataExchange::RunChoiceRule(const std::map<int, ChoiceRule>& rules, int lis
 void DataExchange::ShowSettings() {
   for (const HexFieldRow& row : HexFields()) {
     if (row.setting != nullptr && row.follows == kNoId) {
-      ShowHexField(row.field, camera::ValueFromCache(slots_, *row.setting));
+      ShowHexField(row.field, camera::ValueIn(slots_.cache(), *row.setting));
     }
   }
   for (const ControlRow& row : DialogLayout()) {
@@ -189,7 +189,7 @@ void DataExchange::ShowSettings() {
     // A code without an item selects none.
     const camera::Setting& setting = *row.shows.setting;
     Combo(row.id)->setCurrentIndex(
-        camera::ItemIndex(setting, camera::ValueFromCache(slots_, setting)));
+        camera::ItemIndex(setting, camera::ValueIn(slots_.cache(), setting)));
   }
 }
 

@@ -36,7 +36,7 @@ void GainGroup::ShowMode(bool fixed) {
 }
 
 void GainGroup::Display() {
-  const bool fixed = camera::ValueFromCache(panel_.slots(), Get(Id::kAgc)) != 0;
+  const bool fixed = camera::ValueIn(panel_.slots().cache(), Get(Id::kAgc)) != 0;
   panel_.CheckBox(kAgcFixedBox)->setChecked(fixed);
   panel_.SetBoundCheck(kAgcFixedBox, fixed ? 1 : 0);
   ShowMode(fixed);

@@ -228,6 +228,34 @@ constexpr bool IdsAreUnique() {
 }
 static_assert(IdsAreUnique(), "every control has a number of its own");
 
+constexpr const ControlRow* FindRow(int id) {
+  for (const ControlRow& row : kLayout) {
+    if (row.id == id) return &row;
+  }
+  return nullptr;
+}
+
+constexpr bool IsRowOfKind(int id, ControlKind kind) {
+  const ControlRow* row = FindRow(id);
+  return row != nullptr && row->kind == kind;
+}
+
+// A label names a control of the layout, a field's slider is a slider row, a list that a field
+// follows is a list row.
+constexpr bool ReferencesAreRows() {
+  for (const ControlRow& row : kLayout) {
+    if (row.buddy != kNoId && FindRow(row.buddy) == nullptr) return false;
+    if (row.shows.slider != kNoId && !IsRowOfKind(row.shows.slider, ControlKind::kSlider)) {
+      return false;
+    }
+    if (row.shows.follows != kNoId && !IsRowOfKind(row.shows.follows, ControlKind::kCombo)) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(ReferencesAreRows(), "every control a row names has a row of its own");
+
 constexpr bool FieldsAndListsAreComplete() {
   for (const ControlRow& row : kLayout) {
     const Shows& shows = row.shows;
@@ -254,12 +282,7 @@ static_assert(FieldsAndListsAreComplete(),
 
 std::span<const ControlRow> DialogLayout() { return kLayout; }
 
-const ControlRow* FindControlRow(int id) {
-  for (const ControlRow& row : kLayout) {
-    if (row.id == id) return &row;
-  }
-  return nullptr;
-}
+const ControlRow* FindControlRow(int id) { return FindRow(id); }
 
 std::span<const int> TabOrder() { return kTabOrderIds; }
 

@@ -48,12 +48,6 @@ class NoGrabber : public capture::FrameSource {
   std::string error_;
 };
 
-camera::RegisterBytes CachedBytes(const RegisterSlots& slots) {
-  camera::RegisterBytes bytes{};
-  for (int slot = 0; slot < kMapRows; ++slot) bytes[slot] = slots.GetSlot(slot);
-  return bytes;
-}
-
 }  // namespace
 
 PictureSource ChoosePictureSource(const std::optional<std::string>& video_option,
@@ -103,14 +97,14 @@ void PictureLauncher::Show() {
     PictureSetup setup{
         .source = source_.factory,
         .how_chosen = source_.how_chosen,
-        .camera_text = [this] { return camera::CameraDescription(CachedBytes(dialog_.slots())); },
+        .camera_text = [this] { return camera::CameraDescription(dialog_.slots().cache()); },
         .profile_text =
             [this] {
               const camera::ProfileOrigin origin{
                   .program = std::string("brelin-controller ") + kVersion,
                   .device = dialog_.link().adapter().Describe(),
                   .address = dialog_.slots().GetSlot(CameraBusAddress)};
-              return camera::FormatProfile(camera::ProfileFromBytes(CachedBytes(dialog_.slots())),
+              return camera::FormatProfile(camera::ProfileFromBytes(dialog_.slots().cache()),
                                            origin);
             }};
     // A window of the panel's, so that the panel's modal run leaves it its input.

@@ -53,11 +53,11 @@ void SharpnessDayNightGroup::ShowAutomaticControls(bool shown) {
 void SharpnessDayNightGroup::Display() {
   const RegisterSlots& slots = panel_.slots();
   // Any other bits of the mode register are the camera's own; only the two low ones mean "off".
-  const bool off = camera::ValueFromCache(slots, Get(Id::kSharpening)) == 0;
+  const bool off = camera::ValueIn(slots.cache(), Get(Id::kSharpening)) == 0;
   panel_.CheckBox(kSharpnessDisableBox)->setChecked(off);
   ShowLevelControls(!off);
 
-  ShowAutomaticControls(camera::ValueFromCache(slots, Get(Id::kDayNight)) == kAutomaticCode);
+  ShowAutomaticControls(camera::ValueIn(slots.cache(), Get(Id::kDayNight)) == kAutomaticCode);
 
   panel_.SetShown(kBrightnessSlider, true);
   panel_.SetEnabled(kBrightnessField, true);

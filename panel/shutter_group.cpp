@@ -60,14 +60,14 @@ void ShutterGroup::ShowBlcChoice(int mode) {
 }
 
 void ShutterGroup::DisplaySelection() {
-  ShowShutterChoice(ItemIndex(kShutter, camera::ValueFromCache(panel_.slots(), kShutter)));
+  ShowShutterChoice(ItemIndex(kShutter, camera::ValueIn(panel_.slots().cache(), kShutter)));
 }
 
 void ShutterGroup::DisplayLimits() {
   const RegisterSlots& slots = panel_.slots();
-  panel_.CheckBox(kMirrorBox)->setChecked(camera::ValueFromCache(slots, Get(Id::kMirror)) != 0);
+  panel_.CheckBox(kMirrorBox)->setChecked(camera::ValueIn(slots.cache(), Get(Id::kMirror)) != 0);
   // A mode without an item still counts as compensation on.
-  ShowBlcChoice(static_cast<int>(camera::ValueFromCache(slots, Get(Id::kBlc))));
+  ShowBlcChoice(static_cast<int>(camera::ValueIn(slots.cache(), Get(Id::kBlc))));
 }
 
 }  // namespace brelin

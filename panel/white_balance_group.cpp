@@ -106,20 +106,20 @@ void WhiteBalanceGroup::ShowGain(int slot, int field) {
 }
 
 void WhiteBalanceGroup::DisplayMode() {
-  ShowControlsFor(camera::ValueFromCache(panel_.slots(), kWb));
+  ShowControlsFor(camera::ValueIn(panel_.slots().cache(), kWb));
 }
 
 void WhiteBalanceGroup::DisplayGains() {
   RegisterSlots& slots = panel_.slots();
   // The camera leaves its measured white in the first pair, so that pair is shown also whenever
   // it reports a mode code without an item (the start code while measuring, or 7).
-  const int item = camera::ItemIndex(kWb, camera::ValueFromCache(slots, kWb));
+  const int item = camera::ItemIndex(kWb, camera::ValueIn(slots.cache(), kWb));
   ShowGains(item < 0 ? camera::kPushToWhiteGains : kWbGainSlots[item]);
 
   panel_.SetBoundText(kPushToWhiteStatusField, QStringLiteral("P2W = SET"));
 
   for (const WindowSliderRow& row : WindowSliders()) {
-    const unsigned value = camera::ValueFromCache(slots, *row.setting);
+    const unsigned value = camera::ValueIn(slots.cache(), *row.setting);
     panel_.Slider(row.slider)
         ->setRange(static_cast<int>(row.setting->minimum), static_cast<int>(row.setting->maximum));
     panel_.SetSliderPosition(row.slider, static_cast<int>(value));

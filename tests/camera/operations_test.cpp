@@ -183,7 +183,7 @@ TEST_P(WriteTest, FreshWritePutsTheseBytesOnTheBus) {
 TEST_P(WriteTest, CacheWriteComposesTheSameBytesWithoutReading) {
   const WriteCase& c = GetParam();
   Rig rig(c.camera);
-  ASSERT_EQ(ReadAllSettings(rig.slots), 0);
+  ASSERT_EQ(rig.slots.ReadAllSlots(), 0);
   rig.Clear();
   const Setting& setting = Named(c.name);
   EXPECT_EQ(WriteSetting(rig.slots, setting, Parsed(setting, c.value), Basis::kCache), 0);
@@ -286,7 +286,7 @@ TEST_P(ReadTest, ReadsOnlyItsRegistersAndShowsTheValue) {
   EXPECT_THAT(rig.Reads(), ElementsAreArray(c.reads));
   EXPECT_EQ(rig.DataBytesSent(), 0) << "a read writes nothing";
   // The cache now holds what was read, so the panel's display shows the same.
-  EXPECT_EQ(ValueFromCache(rig.slots, setting), value);
+  EXPECT_EQ(ValueIn(rig.slots.cache(), setting), value);
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySetting, ReadTest, ::testing::ValuesIn(kReadCases));
@@ -366,7 +366,7 @@ TEST(WriteSettingTest, TheSecondRegisterIsWrittenWhenTheFirstFailed) {
   EXPECT_EQ(WriteSetting(rig.slots, Get(Id::kAgcGain), 0x123), 1);
   EXPECT_THAT(rig.Writes(), ElementsAre(W(0x1E, 0x08)));
   // The cache holds what was asked for, as after every WriteSlot.
-  EXPECT_EQ(ValueFromCache(rig.slots, Get(Id::kAgcGain)), 0x123u);
+  EXPECT_EQ(ValueIn(rig.slots.cache(), Get(Id::kAgcGain)), 0x123u);
 }
 
 struct RefusedCase {
@@ -419,7 +419,7 @@ TEST(CommandTest, SaveWritesOneToTheSystemCommandRegisterAndWaits) {
   EXPECT_EQ(SaveSettings(rig.link), 0);
   EXPECT_THAT(rig.Writes(), ElementsAre(W(0xF0, 0x01)));
   EXPECT_THAT(rig.Pauses(), ElementsAre(2, 100, 1500));
-  EXPECT_EQ(rig.cache.slots[SystemCommand], 0x00) << "the command bypasses the slot";
+  EXPECT_EQ(rig.cache[SystemCommand], 0x00) << "the command bypasses the slot";
 }
 
 TEST(CommandTest, LoadDefaultsWritesTwoAndTheCameraComesBackAsPoweredOn) {
@@ -517,7 +517,7 @@ TEST(PushToWhiteTest, FromTheCacheItReadsOnlyTheGains) {
 
 TEST(PushToWhiteTest, AFailedGainReadGivesTheLastKnownGain) {
   Rig rig({{0x43, 0x22}}, {Fault(SimFault::Call::kReceive, 0x42)});
-  rig.cache.slots[RedGain1] = 0x5C;
+  rig.cache[RedGain1] = 0x5C;
   PushToWhiteGains gains;
   EXPECT_EQ(PushToWhite(rig.slots, Basis::kCache, nullptr, gains), CommandRun::kNoResult);
   EXPECT_EQ(gains.red, 0x5C);

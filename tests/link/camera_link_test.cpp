@@ -32,13 +32,12 @@ constexpr const char* kNoBoardHint =
     "message  Check if board is connected to PC and/or verify driver";
 
 struct Rig {
-  explicit Rig(std::uint8_t bus_address = 0x70) { cache.slots[CameraBusAddress] = bus_address; }
+  explicit Rig(std::uint8_t bus_address = 0x70) { link.SetBusAddress(bus_address); }
   EventLog log;
   ScriptedAdapter board;
   RecordingAdapter adapter{log, board};
-  RegisterCache cache;
   RecordingSink sink{log};
-  CameraLink link{adapter, cache, RecordingPause(log), sink};
+  CameraLink link{adapter, RecordingPause(log), sink};
 };
 
 struct TransactionCase {
@@ -335,11 +334,11 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{.slot_value = 0x00, .write = "00", .read = "01"},
                       AddressCase{.slot_value = 0xff, .write = "fe", .read = "ff"}));
 
-// The address is looked up per transaction, so a changed slot takes effect at once.
+// The address is looked up per transaction, so a changed address takes effect at once.
 TEST(CameraLinkTest, BusAddressIsReadAtEveryTransaction) {
   Rig rig;
   rig.link.WriteCameraRegister(kTargetByte, 0x02, 0x29);
-  rig.cache.slots[CameraBusAddress] = 0x52;
+  rig.link.SetBusAddress(0x52);
   rig.link.WriteCameraRegister(kTargetByte, 0x02, 0x29);
   EXPECT_THAT(Only(rig.log, {"IICInit"}),
               ElementsAre("IICInit 70 20000 1000", "IICInit 70 20000 1000", "IICInit 52 20000 1000",
@@ -386,17 +385,13 @@ std::vector<ErrorCase> ErrorCases() {
 
 class BusErrorMessageTest : public ::testing::TestWithParam<ErrorCase> {};
 
-TEST_P(BusErrorMessageTest, ShowsTheTableTextsInOrderAndSetsFailed) {
+TEST_P(BusErrorMessageTest, ShowsTheTableTextsInOrder) {
   const ErrorCase& c = GetParam();
   Rig rig;
-  BusStatus record;
-  record.report = 1;
-  record.failed = 0;
-  rig.link.ReportBusError(record, c.code);
+  rig.link.ShowBusError(c.code);
   EventLog expected;
   for (const std::string& text : c.texts) expected.push_back("message " + text);
   EXPECT_THAT(rig.log, ElementsAreArray(expected));
-  EXPECT_EQ(record.failed, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, BusErrorMessageTest, ::testing::ValuesIn(ErrorCases()),
@@ -419,8 +414,7 @@ TEST_P(AdviceTest, GoesWithTheNotFoundAndCannotOpenBoxesOnly) {
   const AdviceCase& c = GetParam();
   Rig rig;
   rig.board.advice = c.advice;
-  BusStatus record;
-  rig.link.ReportBusError(record, c.code);
+  rig.link.ShowBusError(c.code);
   EXPECT_THAT(rig.log, ElementsAreArray(c.shown));
 }
 
@@ -453,15 +447,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 class SilentReportTest : public ::testing::TestWithParam<AdapterStatus> {};
 
-// The address search probes with reporting off: it must learn of the failure without a box.
-TEST_P(SilentReportTest, ReportOffShowsNothingButSetsFailed) {
-  Rig rig;
-  BusStatus record;
-  record.report = 0;
-  record.failed = 0;
-  rig.link.ReportBusError(record, GetParam());
-  EXPECT_THAT(rig.log, IsEmpty());
-  EXPECT_EQ(record.failed, 1);
+// The address search probes with reporting off: it must learn of the failure without a box,
+// whichever half failed and with whatever status.
+TEST_P(SilentReportTest, AFailedProbeShowsNothingButFails) {
+  for (bool request : {true, false}) {
+    Rig rig;
+    (request ? rig.board.sendsub_statuses : rig.board.receive_statuses).push_back(GetParam());
+    EXPECT_FALSE(rig.link.ProbeAddress(0x3A)) << (request ? "request" : "receive");
+    EXPECT_THAT(Only(rig.log, {"message"}), IsEmpty()) << (request ? "request" : "receive");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, SilentReportTest,
@@ -514,6 +508,64 @@ INSTANTIATE_TEST_SUITE_P(
                                              "pause 2", "IICInit 3b 20000 1000",
                                              "Receive h 0 1 -> 4 [00]", "IICClose h", "pause 5"}}),
     [](const ::testing::TestParamInfo<ProbeCase>& info) { return info.param.name; });
+
+// One candidate of a scan: one receive at the candidate's read address under the bus hold, nothing
+// written, no pause, no message; the caller learns the hold's and the receive's statuses.
+struct ReadProbeCase {
+  const char* name;
+  std::uint8_t address;
+  std::deque<AdapterStatus> lock;
+  std::deque<AdapterStatus> receive;
+  AdapterStatus hold_status;
+  AdapterStatus receive_status;
+  EventLog expected;
+};
+void PrintTo(const ReadProbeCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadProbeTest : public ::testing::TestWithParam<ReadProbeCase> {};
+
+TEST_P(ReadProbeTest, ReceivesOnceUnderTheHoldAndSaysNothing) {
+  const ReadProbeCase& c = GetParam();
+  Rig rig;
+  rig.adapter.log_locks = true;
+  rig.board.lock_statuses = c.lock;
+  rig.board.receive_statuses = c.receive;
+  const ReadProbe probe = rig.link.ProbeReadAddress(c.address);
+  EXPECT_EQ(probe.hold, c.hold_status);
+  EXPECT_EQ(probe.receive, c.receive_status);
+  EXPECT_EQ(probe.answered(), c.hold_status == 0 && c.receive_status == 0);
+  EXPECT_THAT(rig.log, ElementsAreArray(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Candidates, ReadProbeTest,
+    ::testing::Values(
+        ReadProbeCase{.name = "Answers",
+                      .address = 0x50,
+                      .hold_status = 0,
+                      .receive_status = 0,
+                      .expected = {"LockBus -> 0", "IICInit 51 20000 1000",
+                                   "Receive h 0 1 -> 0 [00]", "IICClose h", "UnlockBus"}},
+        ReadProbeCase{.name = "NobodyThere",
+                      .address = 0x50,
+                      .receive = {14},
+                      .hold_status = 0,
+                      .receive_status = 14,
+                      .expected = {"LockBus -> 0", "IICInit 51 20000 1000",
+                                   "Receive h 0 1 -> 14 [00]", "IICClose h", "UnlockBus"}},
+        ReadProbeCase{.name = "AnOddAddressIsTheEvenOneBelow",
+                      .address = 0x51,
+                      .hold_status = 0,
+                      .receive_status = 0,
+                      .expected = {"LockBus -> 0", "IICInit 51 20000 1000",
+                                   "Receive h 0 1 -> 0 [00]", "IICClose h", "UnlockBus"}},
+        ReadProbeCase{.name = "HeldElsewhere",
+                      .address = 0x50,
+                      .lock = {6},
+                      .hold_status = 6,
+                      .receive_status = 0,
+                      .expected = {"LockBus -> 6"}}),
+    [](const ::testing::TestParamInfo<ReadProbeCase>& info) { return info.param.name; });
 
 class SleepTest : public ::testing::TestWithParam<int> {};
 

@@ -598,11 +598,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Ch341AdapterTest, ARegisterAccessHoldsTheLockFromRequestToReceive) {
   auto adapter = Make();
-  RegisterCache cache;
-  cache.slots[CameraBusAddress] = 0x70;
   RecordingSink sink;
   CameraLink link(
-      *adapter, cache, [](int) {}, sink);
+      *adapter, [](int) {}, sink);
   std::uint8_t value = 0;
   ASSERT_EQ(link.ReadCameraRegister(kTargetByte, 0x1c, value), 0);
   EXPECT_EQ(value, 0x5A);

@@ -150,13 +150,11 @@ INSTANTIATE_TEST_SUITE_P(
 std::uint8_t WriteThenRead(OpenedDevice& written, OpenedDevice& read) {
   testing::RecordingSink sink;
   sink.on_message = [](const std::string& text) { ADD_FAILURE() << text; };
-  RegisterCache cache{};
-  cache.slots[CameraBusAddress] = kDefaultBusAddress;
   CameraLink write_link(
-      *written.adapter, cache, [](int) {}, sink);
+      *written.adapter, [](int) {}, sink);
   EXPECT_EQ(write_link.WriteCameraRegister(kTargetByte, 0x8B, 0x5A), 0);
   CameraLink read_link(
-      *read.adapter, cache, [](int) {}, sink);
+      *read.adapter, [](int) {}, sink);
   std::uint8_t value = 0;
   EXPECT_EQ(read_link.ReadCameraRegister(kTargetByte, 0x8B, value), 0);
   return value;

@@ -1210,11 +1210,9 @@ TEST_P(BusLockTest, HeldFromTheRequestToTheDataStepAndReleasedOnEveryPath) {
   fake_.transfer_errors = c.transfer_errors;
   for (int i = 0; i < c.busy_tries; ++i) fake_.lock_results.push_back(-EWOULDBLOCK);
   auto adapter = Explicit();
-  RegisterCache cache;
-  cache.slots[CameraBusAddress] = 0x70;
   RecordingSink sink(fake_.calls);
   CameraLink link(
-      *adapter, cache,
+      *adapter,
       [this](int milliseconds) { fake_.calls.push_back("pause " + std::to_string(milliseconds)); },
       sink);
 
@@ -1300,34 +1298,33 @@ TEST_F(I2cDevAdapterTest, HeldBusLeavesTheReadsOutAlone) {
   fake_.nodes[kBus] = FakeNode{};
   for (int i = 0; i < 101; ++i) fake_.lock_results.push_back(-EWOULDBLOCK);
   auto adapter = Explicit();
-  RegisterCache cache;
-  cache.slots[CameraBusAddress] = 0x70;
   RecordingSink sink(fake_.calls);
   CameraLink link(
-      *adapter, cache, [](int) {}, sink);
+      *adapter, [](int) {}, sink);
   std::uint8_t out = 0xEE;
   EXPECT_EQ(link.ReadCameraRegister(kTargetByte, 0x1b, out), 1);
   EXPECT_EQ(out, 0xEE);
   EXPECT_EQ(fake_.Count("rdwr"), 0);
 }
 
-// The address search holds the bus for each probe pair through the link's scope.
-TEST_F(I2cDevAdapterTest, HoldCoversATransactionPairAndEndsWithItsScope) {
+// The scan's read probe holds the bus around its receive and gives it up with the probe.
+TEST_F(I2cDevAdapterTest, ReadProbeHoldsTheBusAroundItsReceive) {
   fake_.nodes[kBus] = FakeNode{};
   auto adapter = Explicit();
-  RegisterCache cache;
   RecordingSink sink(fake_.calls);
   CameraLink link(
-      *adapter, cache, [](int) {}, sink);
-  {
-    BusHold hold = link.HoldBus();
-    EXPECT_EQ(hold.status(), 0);
-    BusStatus record;
-    std::uint8_t byte = 0;
-    EXPECT_EQ(link.RequestTransaction(record, 0x70, 1, kTargetByte, 0x60), 0);
-    EXPECT_EQ(link.ReceiveTransaction(record, 0x71, byte), 0);
-    EXPECT_EQ(fake_.locked_fds.size(), 1u);
+      *adapter, [](int) {}, sink);
+  EXPECT_TRUE(link.ProbeReadAddress(0x70).answered());
+  std::vector<std::string> seen;
+  for (const std::string& call : fake_.calls) {
+    for (const char* prefix : {"lock", "unlock", "rdwr", "message"}) {
+      if (call.rfind(prefix, 0) == 0) {
+        seen.push_back(call.substr(0, call.find(' ')));
+        break;
+      }
+    }
   }
+  EXPECT_EQ(seen, (std::vector<std::string>{"lock", "rdwr", "unlock"}));
   EXPECT_TRUE(fake_.locked_fds.empty());
   EXPECT_TRUE(fake_.open_fds.empty());
   EXPECT_EQ(fake_.Count("lock"), 1);
@@ -1353,10 +1350,9 @@ TEST_P(ProbeLockTest, EachProbePairHoldsTheBus) {
   fake_.transfer_errors = c.transfer_errors;
   for (int i = 0; i < c.busy_tries; ++i) fake_.lock_results.push_back(-EWOULDBLOCK);
   auto adapter = Explicit();
-  RegisterCache cache;
   RecordingSink sink(fake_.calls);
   CameraLink link(
-      *adapter, cache,
+      *adapter,
       [this](int milliseconds) { fake_.calls.push_back("pause " + std::to_string(milliseconds)); },
       sink);
   EXPECT_EQ(link.ProbeAddress(0x3A), c.answered);
@@ -1407,11 +1403,9 @@ TEST_F(I2cDevAdapterTest, LockErrorFailsTheAccessAsANoConnection) {
 TEST_F(I2cDevAdapterTest, NoLockOnANodeThatIsRefused) {
   fake_.nodes[kBus] = Node(S_IFCHR, 1);
   auto adapter = Explicit();
-  RegisterCache cache;
-  cache.slots[CameraBusAddress] = 0x70;
   RecordingSink sink;
   CameraLink link(
-      *adapter, cache, [](int) {}, sink);
+      *adapter, [](int) {}, sink);
   EXPECT_EQ(link.WriteCameraRegister(kTargetByte, 0x1b, 0x85), 1);
   EXPECT_EQ(sink.messages, std::vector<std::string>{"init error"});
   EXPECT_EQ(fake_.Count("open"), 0);

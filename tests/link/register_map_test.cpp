@@ -56,8 +56,8 @@ SimFault FailAt(SimFault::Call call, std::uint8_t reg, AdapterStatus status = 14
 
 struct Rig {
   explicit Rig(SimConfig config = Camera()) : sim(std::move(config)) {
-    cache.slots.fill(kStale);
-    cache.slots[CameraBusAddress] = 0x70;
+    cache.fill(kStale);
+    link.SetBusAddress(0x70);
   }
   // The data calls, pauses and boxes; the opening and closing of handles is the transactions'
   // business and is checked with them.
@@ -70,18 +70,20 @@ struct Rig {
   RecordingAdapter adapter{log, sim};
   RegisterCache cache;
   RecordingSink sink{log};
-  CameraLink link{adapter, cache, RecordingPause(log), sink};
+  CameraLink link{adapter, RecordingPause(log), sink};
   RegisterSlots slots{link, cache};
 };
 
 TEST(LoadDefaultSlotsTest, FillsEverySlotFromTheMapWithoutTraffic) {
   Rig rig;
-  rig.cache.slots[CameraBusAddress] = 0x42;
+  rig.link.SetBusAddress(0x42);
   rig.slots.LoadDefaultSlots();
-  EXPECT_THAT(rig.cache.slots,
+  EXPECT_THAT(rig.cache,
               ElementsAre(0x00, 0x29, 0x05, 0x00, 0x78, 0x00, 0x30, 0x40, 0x85, 0x32, 0x00, 0x70,
                           0x00, 0x55, 0xD0, 0x17, 0x17, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-                          0x00, 0x00, 0x00, 0x00, 0x03, 0x40, 0x1E, 0x55, 0x10, 0x70));
+                          0x00, 0x00, 0x00, 0x00, 0x03, 0x40, 0x1E, 0x55, 0x10));
+  EXPECT_EQ(rig.link.bus_address(), 0x70);
+  EXPECT_EQ(rig.slots.GetSlot(CameraBusAddress), 0x70);
   EXPECT_THAT(rig.log, IsEmpty());
 }
 
@@ -90,7 +92,7 @@ TEST(WriteSlotTest, WritesTheRowsRegisterPausesAndCaches) {
   EXPECT_EQ(rig.slots.WriteSlot(FixedGainLow, 0x2b), 0);
   EXPECT_THAT(rig.Traffic(), ElementsAre("SendSub h 1 0 [30 1d] 2 0 -> 0", "pause 2",
                                          "Send h [2b] 0 1 -> 0", "pause 100", "pause 50"));
-  EXPECT_EQ(rig.cache.slots[FixedGainLow], 0x2b);
+  EXPECT_EQ(rig.cache[FixedGainLow], 0x2b);
   EXPECT_EQ(rig.sim.Register(0x1D), 0x2b);
 }
 
@@ -152,7 +154,7 @@ TEST_P(ReadOnlySlotWriteTest, PausesWithoutTrafficReturnsZeroAndCaches) {
   Rig rig;
   EXPECT_EQ(rig.slots.WriteSlot(GetParam(), 0x12), 0);
   EXPECT_THAT(rig.log, ElementsAre("pause 50"));
-  EXPECT_EQ(rig.cache.slots[GetParam()], 0x12);
+  EXPECT_EQ(rig.cache[GetParam()], 0x12);
 }
 
 INSTANTIATE_TEST_SUITE_P(Slots, ReadOnlySlotWriteTest,
@@ -167,7 +169,8 @@ TEST_P(SlotRangeTest, WriteAndReadRefuseSlotsOutsideTheMap) {
   EXPECT_EQ(rig.slots.WriteSlot(GetParam(), 0x12), 1);
   EXPECT_EQ(rig.slots.ReadSlot(GetParam(), out), 1);
   EXPECT_EQ(out, 0x3c);
-  EXPECT_EQ(rig.cache.slots, before.slots);
+  EXPECT_EQ(rig.cache, before);
+  EXPECT_EQ(rig.link.bus_address(), 0x70);
   EXPECT_THAT(rig.log, IsEmpty());
 }
 
@@ -183,7 +186,7 @@ TEST(ReadSlotTest, ReadsTheRowsRegisterIntoOutAndTheCache) {
               ElementsAre("SendSub h 1 1 [30 1b] 2 0 -> 0", "pause 50",
                           "Receive h 0 1 -> 0 [" + value + "]", "pause 1", "pause 50"));
   EXPECT_EQ(out, CameraValue(0x1B));
-  EXPECT_EQ(rig.cache.slots[AgcUpperLimit], CameraValue(0x1B));
+  EXPECT_EQ(rig.cache[AgcUpperLimit], CameraValue(0x1B));
 }
 
 struct ReadFailureCase {
@@ -200,7 +203,7 @@ TEST_P(ReadSlotFailureTest, LeavesTheCacheAndDoesNotPauseAfter) {
   Rig rig(Camera({FailAt(GetParam().call, 0x62)}));
   std::uint8_t out = 0;
   EXPECT_EQ(rig.slots.ReadSlot(DayToNightLevel, out), 1);
-  EXPECT_EQ(rig.cache.slots[DayToNightLevel], kStale);
+  EXPECT_EQ(rig.cache[DayToNightLevel], kStale);
   const EventLog traffic = rig.Traffic();
   const auto& tail = GetParam().traffic_tail;
   ASSERT_GE(traffic.size(), tail.size());
@@ -220,13 +223,15 @@ TEST(ReadSlotTest, WriteOnlyRowCachesTheCallersByteWithoutTraffic) {
   std::uint8_t out = 0x3c;
   EXPECT_EQ(rig.slots.ReadSlot(SystemCommand, out), 0);
   EXPECT_EQ(out, 0x3c);
-  EXPECT_EQ(rig.cache.slots[SystemCommand], 0x3c);
+  EXPECT_EQ(rig.cache[SystemCommand], 0x3c);
   EXPECT_THAT(rig.log, ElementsAre("pause 50"));
 }
 
 TEST(GetSlotTest, ReturnsTheCacheForSlotsUpToTheBusAddressAnd0xFFBeyond) {
   Rig rig;
-  for (int slot = 0; slot < kCacheSlots; ++slot) rig.cache.slots[slot] = 0x40 + slot;
+  for (int slot = 0; slot < kMapRows; ++slot) rig.cache[slot] = 0x40 + slot;
+  // The bus address is the link's, shown under its slot number.
+  rig.link.SetBusAddress(0x40 + CameraBusAddress);
   for (int slot = 0; slot < kCacheSlots; ++slot) EXPECT_EQ(rig.slots.GetSlot(slot), 0x40 + slot);
   for (int slot : {34, 35, -1, INT_MIN, INT_MAX}) EXPECT_EQ(rig.slots.GetSlot(slot), 0xFF) << slot;
   EXPECT_THAT(rig.log, IsEmpty());
@@ -249,17 +254,17 @@ EventLog CompleteReadTraffic() {
 
 TEST(ReadAllSlotsTest, ReadsEveryReadableRowAndZeroesTheWriteOnlyOnes) {
   Rig rig;
-  rig.cache.slots[CameraBusAddress] = 0x71;
+  rig.link.SetBusAddress(0x71);
   EXPECT_EQ(rig.slots.ReadAllSlots(), 0);
   EXPECT_THAT(rig.Traffic(), ElementsAreArray(CompleteReadTraffic()));
   for (int slot = 0; slot < kMapRows; ++slot) {
     const int reg = kRowRegisters[slot];
-    EXPECT_EQ(rig.cache.slots[slot], reg >= 0 ? CameraValue(reg) : 0) << "slot " << slot;
+    EXPECT_EQ(rig.cache[slot], reg >= 0 ? CameraValue(reg) : 0) << "slot " << slot;
   }
-  EXPECT_EQ(rig.cache.slots[SystemCommand], 0);
-  EXPECT_EQ(rig.cache.slots[AuxFC], 0);
-  EXPECT_EQ(rig.cache.slots[AuxFD], 0);
-  EXPECT_EQ(rig.cache.slots[CameraBusAddress], 0x71);
+  EXPECT_EQ(rig.cache[SystemCommand], 0);
+  EXPECT_EQ(rig.cache[AuxFC], 0);
+  EXPECT_EQ(rig.cache[AuxFD], 0);
+  EXPECT_EQ(rig.slots.GetSlot(CameraBusAddress), 0x71);
 }
 
 struct ReadAllFailureCase {
@@ -284,7 +289,7 @@ TEST_P(ReadAllSlotsFailureTest, StopsAtTheFailingRowWithItsMessageLast) {
     } else if (slot < c.failing_slot) {
       expected = kRowRegisters[slot] >= 0 ? CameraValue(kRowRegisters[slot]) : 0;
     }
-    EXPECT_EQ(rig.cache.slots[slot], expected) << "slot " << slot;
+    EXPECT_EQ(rig.slots.GetSlot(slot), expected) << "slot " << slot;
   }
   const EventLog traffic = rig.Traffic();
   const EventLog requests = Only(traffic, {"SendSub"});
@@ -331,8 +336,8 @@ TEST(ReadMappedRowsTest, ReturnsTheFailingSlotAndSaysNothingOfItsOwn) {
   Rig rig(Camera({FailAt(SimFault::Call::kReceive, 0x04)}));
   EXPECT_EQ(rig.slots.ReadMappedRows(), ShutterWbMode);
   EXPECT_THAT(Only(rig.log, {"message"}), ElementsAre(kNack, kNackHint));
-  EXPECT_EQ(rig.cache.slots[ShutterWbMode], kStale);
-  EXPECT_EQ(rig.cache.slots[FixedGainHigh], CameraValue(0x1E));
+  EXPECT_EQ(rig.cache[ShutterWbMode], kStale);
+  EXPECT_EQ(rig.cache[FixedGainHigh], CameraValue(0x1E));
 }
 
 TEST(ReadMappedRowsTest, AllRowsReadGivesNoFailedRow) {

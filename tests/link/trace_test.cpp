@@ -44,14 +44,13 @@ struct TracedLink {
   TracedLink(std::shared_ptr<BusTrace> trace, SimConfig config, std::uint8_t bus_address = 0x70)
       : adapter(TraceAdapter(std::make_unique<SimulatedCamera>(std::move(config)), trace)),
         sink(TraceMessages(shown, trace)),
-        link(*adapter, cache, TracePause(RecordingPause(paused), trace), *sink) {
-    cache.slots[CameraBusAddress] = bus_address;
+        link(*adapter, TracePause(RecordingPause(paused), trace), *sink) {
+    link.SetBusAddress(bus_address);
   }
 
   EventLog paused;
   EventLog boxes;
   RecordingSink shown{boxes};
-  RegisterCache cache;
   std::unique_ptr<Adapter> adapter;
   std::unique_ptr<MessageSink> sink;
   CameraLink link;
@@ -164,9 +163,7 @@ TEST_F(TraceFileTest, OnlyALockNotHadIsTraced) {
   EventLog boxes;
   RecordingSink shown(boxes);
   std::unique_ptr<MessageSink> sink = TraceMessages(shown, trace);
-  RegisterCache cache;
-  cache.slots[CameraBusAddress] = 0x70;
-  CameraLink link(*adapter, cache, TracePause(RecordingPause(paused), trace), *sink);
+  CameraLink link(*adapter, TracePause(RecordingPause(paused), trace), *sink);
 
   EXPECT_EQ(link.WriteCameraRegister(kTargetByte, 0x02, 0x29), 1);
   EXPECT_EQ(link.WriteCameraRegister(kTargetByte, 0x02, 0x29), 0);
@@ -204,9 +201,7 @@ TEST_F(TraceFileTest, TheKernelsWordForAFailedCallFollowsItsLine) {
   EventLog boxes;
   RecordingSink shown(boxes);
   std::unique_ptr<MessageSink> sink = TraceMessages(shown, trace);
-  RegisterCache cache;
-  cache.slots[CameraBusAddress] = 0x70;
-  CameraLink link(*adapter, cache, TracePause(RecordingPause(paused), trace), *sink);
+  CameraLink link(*adapter, TracePause(RecordingPause(paused), trace), *sink);
 
   std::uint8_t out = 0;
   EXPECT_EQ(link.ReadCameraRegister(kTargetByte, 0x03, out), 0);
@@ -232,9 +227,8 @@ TEST(TraceRecordTest, EveryAdapterCallLineComesWithItsRecord) {
   EventLog boxes;
   RecordingSink shown(boxes);
   std::unique_ptr<MessageSink> sink = TraceMessages(shown, trace);
-  RegisterCache cache;
-  cache.slots[CameraBusAddress] = 0x71;
-  CameraLink link(*adapter, cache, TracePause([](int) {}, trace), *sink);
+  CameraLink link(*adapter, TracePause([](int) {}, trace), *sink);
+  link.SetBusAddress(0x71);
   std::uint8_t out = 0;
   EXPECT_EQ(link.ReadCameraRegister(0x31, 0x1b, out), 1);
 
@@ -368,9 +362,7 @@ TEST_P(UnusableTraceTest, SaysSoOnceAndTheRunGoesOnUntraced) {
   std::unique_ptr<Adapter> adapter =
       TraceAdapter(std::make_unique<SimulatedCamera>(SimConfig{}), trace);
   std::unique_ptr<MessageSink> sink = TraceMessages(shown, trace);
-  RegisterCache cache;
-  cache.slots[CameraBusAddress] = 0x70;
-  CameraLink link(*adapter, cache, TracePause(RecordingPause(paused), trace), *sink);
+  CameraLink link(*adapter, TracePause(RecordingPause(paused), trace), *sink);
   EXPECT_EQ(link.WriteCameraRegister(kTargetByte, 0x02, 0x29), 0);
   sink->ShowWarning("still here");
   EXPECT_THAT(paused, ElementsAre("pause 2", "pause 100"));

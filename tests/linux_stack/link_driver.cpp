@@ -41,14 +41,6 @@
 namespace brelin {
 namespace {
 
-// The camera's command register and the bus-address search, with the panel's bytes and pauses.
-constexpr std::uint8_t kSystemCommandRegister = 0xF0;
-constexpr std::uint8_t kSaveSettings = 1;
-constexpr int kSystemCommandMs = 1500;
-constexpr std::uint8_t kCameraAddressRegister = 0x31;
-constexpr unsigned kLastCandidate = 0xFC;
-constexpr int kProbeRequestMs = 2;
-constexpr int kProbeReceiveMs = 5;
 // wait:FILE gives up after 30 s.
 constexpr int kWaitTries = 1500;
 
@@ -136,7 +128,8 @@ class Driver {
       return result;
     }
     if (verb == "save") {
-      if (link_.WriteCameraRegister(kTargetByte, kSystemCommandRegister, kSaveSettings) != 0) {
+      if (link_.WriteCameraRegister(kTargetByte, kSystemCommandRegister, kSaveSettingsCommand) !=
+          0) {
         return 1;
       }
       link_.Pause(kSystemCommandMs);
@@ -160,32 +153,11 @@ class Driver {
   }
 
  private:
-  // The same probe as the panel's search: a read request for the camera's address register and
-  // the receive, with reporting off, since silent candidates are the normal case.
-  bool Probe(std::uint8_t address) {
-    BusStatus record;
-    record.report = 0;
-    record.failed = 0;
-    if (AdapterStatus status =
-            link_.RequestTransaction(record, address, 1, kTargetByte, kCameraAddressRegister);
-        status != 0) {
-      link_.ReportBusError(record, status);
-      return false;
-    }
-    link_.Pause(kProbeRequestMs);
-    record.failed = 0;
-    std::uint8_t byte = 0;
-    if (AdapterStatus status = link_.ReceiveTransaction(record, address + 1u, byte); status != 0) {
-      link_.ReportBusError(record, status);
-    }
-    link_.Pause(kProbeReceiveMs);
-    return record.failed == 0;
-  }
-
   int Search() {
-    for (unsigned candidate = 0; candidate <= kLastCandidate; candidate += 2) {
+    // The panel's search: each candidate probed silently, under the bus hold.
+    for (unsigned candidate = 0; candidate <= kLastProbeAddress; candidate += 2) {
       const auto address = static_cast<std::uint8_t>(candidate);
-      if (Probe(address)) {
+      if (link_.ProbeAddress(address)) {
         slots_.SetBusAddress(address);
         std::cout << "found " << Hex2(address) << std::endl;
         const std::uint8_t result = slots_.ReadAllSlots();
@@ -214,7 +186,7 @@ int Run(const std::vector<std::string>& steps) {
   PrintingSink printing;
   std::unique_ptr<MessageSink> sink = bus.TracedMessages(printing);
   RegisterCache cache;
-  CameraLink link(*bus.adapter, cache, bus.TracedPause(SleepAtLeast), *sink);
+  CameraLink link(*bus.adapter, bus.TracedPause(SleepAtLeast), *sink);
   RegisterSlots slots(link, cache);
   slots.LoadDefaultSlots();
   Driver driver(link, slots, *bus.adapter);

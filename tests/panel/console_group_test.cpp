@@ -80,7 +80,7 @@ TEST_P(Console, ActsOnItsBoundValuesAndNeverOnTheCache) {
   EXPECT_EQ(panel.Writes(), c.writes);
   EXPECT_EQ(panel.Pauses(), c.pauses);
   EXPECT_EQ(panel.Messages(), c.messages);
-  EXPECT_EQ(panel.registers().cache().slots, before.slots);
+  EXPECT_EQ(panel.registers().cache(), before);
 }
 
 // Reads take the link's 50 ms and 1 ms, writes its 2 ms and 100 ms; the console adds 100 ms

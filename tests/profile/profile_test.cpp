@@ -410,7 +410,7 @@ TEST(ProfileApply, ABusFailureMidwayStopsAtOnceSaysWhatWasWrittenAndReadsTheCame
   EXPECT_THAT(rig.Reads(), ElementsAreArray(reads));
   for (const RegisterDescriptor& row : kRegisterMap) {
     if (row.readable != 0) {
-      EXPECT_EQ(rig.cache.slots[row.slot], rig.sim.Register(row.register_address));
+      EXPECT_EQ(rig.cache[row.slot], rig.sim.Register(row.register_address));
     }
   }
   EXPECT_EQ(DescribeApply(report, "p.toml"),

@@ -26,7 +26,7 @@ SimCameraRig::SimCameraRig(SimConfig config, const CameraWrapper& wrap_camera)
       adapter_(Chain(std::move(config), wrap_camera, trace_, camera_)),
       sim(*camera_),
       traced_sink_(TraceMessages(sink, trace_)),
-      link(*adapter_, cache,
+      link(*adapter_,
            TracePause(
                [this](int milliseconds) {
                  if (on_pause) on_pause(milliseconds);
