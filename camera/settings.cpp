@@ -234,6 +234,32 @@ unsigned Clamp(const Setting& setting, unsigned value) {
   return std::clamp(value, setting.minimum, setting.maximum);
 }
 
+namespace {
+// The bits of one slot: "1c", "04 bit 7", "04 bits 6..3".
+std::string BitsText(int slot, std::uint8_t mask) {
+  std::string text = Hex2(kRegisterMap[static_cast<std::size_t>(slot)].register_address);
+  if (mask == 0xFF) return text;
+  int high = 7;
+  while (high > 0 && (mask & (1u << high)) == 0) --high;
+  int low = 0;
+  while (low < 7 && (mask & (1u << low)) == 0) ++low;
+  if (high == low) return text + " bit " + std::to_string(high);
+  return text + " bits " + std::to_string(high) + ".." + std::to_string(low);
+}
+}  // namespace
+
+std::string RegisterText(const Setting& setting) {
+  switch (setting.rule) {
+    case Rule::kFixedGain:
+      // Bit 8 of the gain is bit 3 of the high register.
+      return BitsText(setting.slot, 0xFF) + ", " + BitsText(setting.second_slot, kGainBit8);
+    case Rule::kTwoCopies:
+      return BitsText(setting.slot, 0xFF) + ", " + BitsText(setting.second_slot, 0xFF);
+    default:
+      return BitsText(setting.slot, setting.mask);
+  }
+}
+
 std::string AcceptedValues(const Setting& setting) {
   switch (setting.kind) {
     case Kind::kNumber:

@@ -646,4 +646,8 @@ std::string FormatValue(const Setting& setting, unsigned value);
 // What a write accepts, for messages and listings: "0x62..0x90", "auto, fixed", "on, off".
 std::string AcceptedValues(const Setting& setting);
 
+// Where the setting lives on the camera, as people read it: "1c", "04 bit 7", "04 bits 6..3",
+// "1d, 1e bit 3" (brelin-ctl list, the manual page).
+std::string RegisterText(const Setting& setting);
+
 }  // namespace brelin::camera

@@ -1,9 +1,11 @@
-// Writes brelin-ctl's bash completion from its template, with the settings table's names and
-// tokens filled in, so that the completion never lists a name the program does not know.
+// Fills a template of brelin-ctl's from the settings table: the bash completion (names and tokens)
+// and the manual page (its SETTINGS section), so that neither lists a name, a register or a value
+// the program does not know.
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "camera/settings.h"
 
@@ -13,6 +15,37 @@ void Replace(std::string& text, const std::string& key, const std::string& value
   for (auto at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size())) {
     text.replace(at, key.size(), value);
   }
+}
+
+// Text as one roff line: backslashes and hyphens escaped, and no control character at its start.
+std::string Roff(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\') {
+      out += "\\e";
+    } else if (c == '-') {
+      out += "\\-";
+    } else {
+      out += c;
+    }
+  }
+  if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out.insert(0, "\\&");
+  return out;
+}
+
+// One tagged paragraph a setting: its name, then its values and register, then what it does.
+std::string ManualEntries() {
+  std::string text;
+  for (const brelin::camera::Setting& setting : brelin::camera::kSettings) {
+    const bool read_only = setting.kind == brelin::camera::Kind::kText;
+    text += ".TP\n.B " + Roff(setting.name) + "\n";
+    text += Roff((read_only ? std::string("read-only") : brelin::camera::AcceptedValues(setting)) +
+                 "; register " + brelin::camera::RegisterText(setting) + ".") +
+            "\n";
+    text += Roff(std::string(setting.summary)) + "\n";
+  }
+  if (!text.empty()) text.pop_back();
+  return text;
 }
 
 }  // namespace
@@ -45,6 +78,7 @@ int main(int argc, char** argv) {
   Replace(text, "@BRELIN_SETTINGS@", settings);
   Replace(text, "@BRELIN_WRITABLE@", writable);
   Replace(text, "@BRELIN_VALUES@", values);
+  Replace(text, "@BRELIN_SETTINGS_MANUAL@", ManualEntries());
 
   std::ofstream out(argv[2]);
   out << text;

@@ -22,31 +22,6 @@ const camera::Setting& SettingNamed(const std::string& name) {
   return *setting;
 }
 
-// The bits of one slot as people read them: "1c", "04 bit 7", "04 bits 6..3".
-std::string BitsText(int slot, std::uint8_t mask) {
-  std::string text = Hex2(kRegisterMap[static_cast<std::size_t>(slot)].register_address);
-  if (mask == 0xFF) return text;
-  int high = 7;
-  while (high > 0 && (mask & (1u << high)) == 0) --high;
-  int low = 0;
-  while (low < 7 && (mask & (1u << low)) == 0) ++low;
-  if (high == low) return text + " bit " + std::to_string(high);
-  return text + " bits " + std::to_string(high) + ".." + std::to_string(low);
-}
-
-// Where the setting lives on the camera.
-std::string RegisterText(const camera::Setting& setting) {
-  switch (setting.rule) {
-    case camera::Rule::kFixedGain:
-      // Bit 8 of the gain is bit 3 of the high register.
-      return BitsText(setting.slot, 0xFF) + ", " + BitsText(setting.second_slot, camera::kGainBit8);
-    case camera::Rule::kTwoCopies:
-      return BitsText(setting.slot, 0xFF) + ", " + BitsText(setting.second_slot, 0xFF);
-    default:
-      return BitsText(setting.slot, setting.mask);
-  }
-}
-
 const char* KindText(camera::Kind kind) {
   switch (kind) {
     case camera::Kind::kNumber:
@@ -69,7 +44,7 @@ nlohmann::ordered_json SettingRow(const camera::Setting& setting,
   row["kind"] = KindText(setting.kind);
   row["writable"] = setting.rule != camera::Rule::kReadOnly;
   row["values"] = camera::AcceptedValues(setting);
-  row["register"] = RegisterText(setting);
+  row["register"] = camera::RegisterText(setting);
   nlohmann::ordered_json registers = nlohmann::ordered_json::array();
   for (int slot : {setting.slot, setting.second_slot}) {
     if (slot != camera::kNoSlot) {
@@ -102,8 +77,8 @@ int Settings(Session& session) {
   }
   std::vector<std::vector<std::string>> table = {{"NAME", "REGISTER", "VALUES"}};
   for (const camera::Setting& setting : camera::kSettings) {
-    table.push_back(
-        {std::string(setting.name), RegisterText(setting), camera::AcceptedValues(setting)});
+    table.push_back({std::string(setting.name), camera::RegisterText(setting),
+                     camera::AcceptedValues(setting)});
   }
   PrintTable(session.out(), table);
   return kExitOk;
@@ -136,7 +111,7 @@ int List(Session& session) {
                      unread(setting)
                          ? std::string(kUnreadByte)
                          : camera::FormatValue(setting, camera::ValueIn(slots.cache(), setting)),
-                     RegisterText(setting), camera::AcceptedValues(setting)});
+                     camera::RegisterText(setting), camera::AcceptedValues(setting)});
   }
   PrintTable(session.out(), table);
   return status;
