@@ -314,8 +314,9 @@ TEST_F(Ch341AdapterTest, WriteIsOneStreamWithEveryByteInTheAcknowledgeForm) {
   EXPECT_EQ(board_.wire, (std::vector<WireMessage>{{0x70, {0x30, 0x1c}}}));
   // Opened, claimed, one command and its answer, released and closed: nothing stays open.
   EXPECT_EQ(board_.calls,
-            (std::vector<std::string>{"open /dev/bus/usb/001/005", "wrap 10", "claim 0", "bulk out",
-                                      "bulk in", "release 0", "close handle", "close 10"}));
+            (std::vector<std::string>{"stat /dev/bus/usb/001/005", "open /dev/bus/usb/001/005",
+                                      "wrap 10", "claim 0", "bulk out", "bulk in", "release 0",
+                                      "close handle", "close 10"}));
   EXPECT_TRUE(board_.open_fds.empty());
   EXPECT_EQ(board_.last_timeout_ms, kAdapterTimeout);
 }
@@ -609,11 +610,15 @@ TEST_F(Ch341AdapterTest, ARegisterAccessHoldsTheLockFromRequestToReceive) {
   EXPECT_EQ(value, 0x5A);
   EXPECT_EQ(board_.wire, (std::vector<WireMessage>{{0x70, {0x30, 0x1c}}, {0x71, {0x5A}}}));
   // The lock's file is opened first and let go last; each transaction opens its own.
-  ASSERT_GE(board_.calls.size(), 4u);
-  EXPECT_EQ(board_.calls[0], "open /dev/bus/usb/001/005");
-  EXPECT_EQ(board_.calls[1], "lock 10");
-  EXPECT_EQ(board_.calls[board_.calls.size() - 2], "unlock 10");
-  EXPECT_EQ(board_.calls.back(), "close 10");
+  std::vector<std::string> calls;
+  for (const std::string& call : board_.calls) {
+    if (call.rfind("stat ", 0) != 0) calls.push_back(call);
+  }
+  ASSERT_GE(calls.size(), 4u);
+  EXPECT_EQ(calls[0], "open /dev/bus/usb/001/005");
+  EXPECT_EQ(calls[1], "lock 10");
+  EXPECT_EQ(calls[calls.size() - 2], "unlock 10");
+  EXPECT_EQ(calls.back(), "close 10");
   EXPECT_EQ(board_.Count("claim 0"), 2);
   EXPECT_EQ(board_.Count("release 0"), 2);
   EXPECT_TRUE(board_.open_fds.empty());

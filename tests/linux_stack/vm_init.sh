@@ -363,13 +363,18 @@ check_permissions() {
   chown root:root "$node"
   chmod 0600 "$node"
   as_user > /tmp/perm.out 2> /tmp/perm.err
-  # The hint names the board sysfs found: its USB product (when it has one), IDs and driver.
-  usb_device=$(readlink -f "/sys/class/i2c-dev/$(usb_bus)/device/..")
-  while [ ! -e "$usb_device/idVendor" ] && [ "$usb_device" != / ]; do
-    usb_device=${usb_device%/*}
-  done
-  board_named="USB $(cat "$usb_device/idVendor"):$(cat "$usb_device/idProduct"), driver $board_driver"
-  [ -e "$usb_device/product" ] && board_named="$(cat "$usb_device/product"), $board_named"
+  # The hint names the board sysfs found: its USB product (when it has one), IDs and driver; a
+  # CH341A by its port.
+  if [ "$board_access" = usbfs ]; then
+    board_named="CH341A at $(ch341_port)"
+  else
+    usb_device=$(readlink -f "/sys/class/i2c-dev/$(usb_bus)/device/..")
+    while [ ! -e "$usb_device/idVendor" ] && [ "$usb_device" != / ]; do
+      usb_device=${usb_device%/*}
+    done
+    board_named="USB $(cat "$usb_device/idVendor"):$(cat "$usb_device/idProduct"), driver $board_driver"
+    [ -e "$usb_device/product" ] && board_named="$(cat "$usb_device/product"), $board_named"
+  fi
   if ! grep -q -- '-> 7$' /tmp/perm.trace || ! grep -q '^message init error$' /tmp/perm.out ||
     ! grep -q 'add yourself to the i2c group' /tmp/perm.err ||
     ! grep -qF "cannot open $node ($board_named): Permission denied" /tmp/perm.err; then
