@@ -679,11 +679,9 @@ TEST_F(FirstBoardTest, ACh341PluggedInLaterIsFoundByTheNextAccess) {
   EXPECT_EQ(adapter->Describe(), kNoAdapterDescription);
   EXPECT_EQ(Write(*adapter, {0x31}), kStatusDeviceNotFound);
   tree_.Add("1-1", ch341::kVendor, ch341::kProductI2c, 1, 5);
-  RegisterCache cache;
-  cache.slots[CameraBusAddress] = 0x70;
   RecordingSink sink;
   CameraLink link(
-      *adapter, cache, [](int) {}, sink);
+      *adapter, [](int) {}, sink);
   EXPECT_EQ(link.WriteCameraRegister(kTargetByte, 0x1c, 0x42), 0);
   EXPECT_EQ(board_.wire, (std::vector<WireMessage>{{0x70, {0x30, 0x1c}}, {0x70, {0x42}}}));
   // The lock went to the board the access went to.
