@@ -32,11 +32,11 @@ brelin-ctl does the same from the command line, for scripts and test benches,
 and both keep a camera's settings in profile files to compare them and to
 apply them to the next camera.
 
-The package lets members of the group i2c open /dev/i2c-N and loads i2c-dev at
-boot.")
+The package lets members of the group i2c open /dev/i2c-N and a CH341A board's
+USB node, and loads i2c-dev at boot.")
 # The libraries come from dpkg-shlibdeps (what the binaries link, at the versions their symbols
-# need: Qt, the C and C++ runtime, and libv4l-0 with libv4lconvert0 for the picture window's
-# grabbers); adduser is for the i2c group that postinst creates.
+# need: Qt, the C and C++ runtime, libv4l-0 with libv4lconvert0 for the picture window's grabbers
+# and libusb-1.0-0 for the CH341A); adduser is for the i2c group that postinst creates.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS adduser)
 # v4l-utils lists and names the video grabbers (v4l2-ctl --list-devices).

@@ -230,6 +230,10 @@ class Ch341Adapter : public Adapter {
   // Finds the board again (a replugged board has a new node); 0, or the failure status with the
   // hint given when `hint` says so.
   AdapterStatus Resolve(bool hint) {
+    // The board found before is still there while its node is: a board plugged in again gets a
+    // new one. (Each open checks the IDs of the device behind the node.)
+    struct stat info {};
+    if (board_ && system_.Stat(board_->node.c_str(), &info) == 0) return 0;
     const std::vector<UsbBoard> boards = ListUsbBoards(sysfs_root_, dev_root_);
     std::optional<std::string_view> which;
     if (which_) which = *which_;

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "link/ch341_adapter.h"
+#include "link/first_board.h"
 #include "link/i2c_dev_adapter.h"
 #include "link/sim_camera.h"
 
@@ -56,12 +58,19 @@ std::string AloneProblem(std::optional<std::string_view> detail) {
   return detail ? "auto takes nothing after it" : "";
 }
 std::unique_ptr<Adapter> OpenFirstBoard(std::optional<std::string_view>) {
-  return MakeI2cDevAdapter(std::nullopt);
+  return MakeFirstBoardAdapter();
+}
+
+std::string Ch341Problem(std::optional<std::string_view> detail) {
+  return detail && detail->empty() ? "a CH341A is ch341, ch341:SERIAL or ch341:BUS-PORT" : "";
+}
+std::unique_ptr<Adapter> OpenCh341(std::optional<std::string_view> detail) {
+  return MakeCh341Adapter(detail ? std::optional<std::string>(*detail) : std::nullopt);
 }
 bool PausesNeeded() { return true; }
 
 // Every named backend. A name none of them claims is an i2c-dev node path (HID and other boards
-// with a kernel driver come through i2c-dev).
+// with a kernel driver come through i2c-dev; a CH341A, which has none, through libusb).
 constexpr Backend kBackends[] = {
     {.name = kAutoDevice,
      .simulated = false,
@@ -73,6 +82,11 @@ constexpr Backend kBackends[] = {
      .problem = SimulatedProblem,
      .open = OpenSimulated,
      .pauses_needed = SimulatedPausesNeeded},
+    {.name = kCh341Device,
+     .simulated = false,
+     .problem = Ch341Problem,
+     .open = OpenCh341,
+     .pauses_needed = PausesNeeded},
 };
 
 // The backend a name claims, with its detail; null for a node path.

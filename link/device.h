@@ -21,7 +21,11 @@ inline constexpr char kDeviceVariable[] = "BRELIN_I2C_DEVICE";
 inline constexpr char kSimPausesVariable[] = "BRELIN_SIM_PAUSES";
 
 // The names a device takes besides a node path (/dev/i2c-N, or a udev symlink to one):
-//   "auto" (or nothing)  the first USB-attached bus under /sys/class/i2c-dev
+//   "auto" (or nothing)  the first USB-attached bus under /sys/class/i2c-dev, else the first
+//                        CH341A in I2C mode
+//   "ch341"              the first CH341A in I2C mode (USB 1a86:5512), through libusb
+//   "ch341:SERIAL", "ch341:BUS-PORT"  the CH341A with that serial, or on that USB port (its name
+//                        under /sys/bus/usb/devices, such as 1-1.2)
 //   "sim"                the simulated camera (shaped by the BRELIN_SIM_* variables)
 //   "sim:N"              simulated camera number N (1 to 99), one camera of its own each
 inline constexpr char kAutoDevice[] = "auto";

@@ -19,6 +19,8 @@
 
 #include "link/camera_link.h"
 #include "link/ch341_stream.h"
+#include "link/first_board.h"
+#include "link/i2c_bus_discovery.h"
 #include "link/register_map.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/temp_dir.h"
@@ -103,6 +105,7 @@ class FakeBoard : public UsbSystem, public I2cSystem {
     return -ENOTTY;
   }
   int Stat(const char* path, struct stat* info) override {
+    calls.push_back(std::string("stat ") + path);
     *info = {};
     return nodes.count(path) != 0 ? 0 : -ENOENT;
   }
@@ -311,8 +314,9 @@ TEST_F(Ch341AdapterTest, WriteIsOneStreamWithEveryByteInTheAcknowledgeForm) {
   EXPECT_EQ(board_.wire, (std::vector<WireMessage>{{0x70, {0x30, 0x1c}}}));
   // Opened, claimed, one command and its answer, released and closed: nothing stays open.
   EXPECT_EQ(board_.calls,
-            (std::vector<std::string>{"open /dev/bus/usb/001/005", "wrap 10", "claim 0", "bulk out",
-                                      "bulk in", "release 0", "close handle", "close 10"}));
+            (std::vector<std::string>{"stat /dev/bus/usb/001/005", "open /dev/bus/usb/001/005",
+                                      "wrap 10", "claim 0", "bulk out", "bulk in", "release 0",
+                                      "close handle", "close 10"}));
   EXPECT_TRUE(board_.open_fds.empty());
   EXPECT_EQ(board_.last_timeout_ms, kAdapterTimeout);
 }
@@ -606,11 +610,15 @@ TEST_F(Ch341AdapterTest, ARegisterAccessHoldsTheLockFromRequestToReceive) {
   EXPECT_EQ(value, 0x5A);
   EXPECT_EQ(board_.wire, (std::vector<WireMessage>{{0x70, {0x30, 0x1c}}, {0x71, {0x5A}}}));
   // The lock's file is opened first and let go last; each transaction opens its own.
-  ASSERT_GE(board_.calls.size(), 4u);
-  EXPECT_EQ(board_.calls[0], "open /dev/bus/usb/001/005");
-  EXPECT_EQ(board_.calls[1], "lock 10");
-  EXPECT_EQ(board_.calls[board_.calls.size() - 2], "unlock 10");
-  EXPECT_EQ(board_.calls.back(), "close 10");
+  std::vector<std::string> calls;
+  for (const std::string& call : board_.calls) {
+    if (call.rfind("stat ", 0) != 0) calls.push_back(call);
+  }
+  ASSERT_GE(calls.size(), 4u);
+  EXPECT_EQ(calls[0], "open /dev/bus/usb/001/005");
+  EXPECT_EQ(calls[1], "lock 10");
+  EXPECT_EQ(calls[calls.size() - 2], "unlock 10");
+  EXPECT_EQ(calls.back(), "close 10");
   EXPECT_EQ(board_.Count("claim 0"), 2);
   EXPECT_EQ(board_.Count("release 0"), 2);
   EXPECT_TRUE(board_.open_fds.empty());
@@ -622,6 +630,73 @@ TEST_F(Ch341AdapterTest, ABoardHeldByAnotherProgramPastTheWaitIsBusy) {
   EXPECT_EQ(adapter->LockBus(), kStatusBusBusy);
   EXPECT_GE(board_.slept_ms, kBusLockWaitMs);
   EXPECT_TRUE(board_.open_fds.empty());
+}
+
+// With no board named: an i2c-dev bus on USB first, then a CH341A.
+class FirstBoardTest : public Ch341AdapterTest {
+ protected:
+  FirstBoardTest() {
+    roots_ = BoardRoots{.i2c_sysfs = (dir_.path() / "i2c-dev").string(),
+                        .i2c_dev = "/dev",
+                        .usb_sysfs = tree_.root(),
+                        .usb_dev = "/dev/bus/usb"};
+    fs::create_directories(roots_.i2c_sysfs);
+  }
+  // An i2c-dev bus whose adapter sits on USB, as a board with a kernel driver makes one.
+  void AddUsbBus(int number) {
+    const fs::path adapter = dir_.path() / "sys/devices/usb1/1-2/1-2:1.0" / BusName(number);
+    fs::create_directories(adapter);
+    const fs::path bus = fs::path(roots_.i2c_sysfs) / BusName(number);
+    fs::create_directories(bus);
+    fs::create_directory_symlink(adapter, bus / "device");
+    std::ofstream(bus / "name") << "i2c-tiny-usb at bus 001 device 003\n";
+  }
+  std::unique_ptr<Adapter> MakeFirst() { return MakeFirstBoardAdapter(board_, board_, roots_); }
+
+  BoardRoots roots_;
+};
+
+TEST_F(FirstBoardTest, AnI2cDevBusOnUsbComesBeforeACh341) {
+  AddUsbBus(3);
+  auto adapter = MakeFirst();
+  EXPECT_EQ(adapter->Describe(), "/dev/i2c-3 (i2c-tiny-usb at bus 001 device 003)");
+  Write(*adapter, {0x31});
+  EXPECT_TRUE(board_.outs.empty());
+  EXPECT_EQ(board_.Count("stat /dev/i2c-3"), 1);
+  EXPECT_EQ(board_.Count("open /dev/bus/usb"), 0);
+}
+
+TEST_F(FirstBoardTest, ACh341WhenNoI2cDevBusIsOnUsb) {
+  auto adapter = MakeFirst();
+  EXPECT_EQ(adapter->Describe(), "CH341A at 1-1 (/dev/bus/usb/001/005)");
+  EXPECT_EQ(Write(*adapter, {0x31}), 0);
+  EXPECT_EQ(board_.wire, (std::vector<WireMessage>{{0x70, {0x31}}}));
+}
+
+TEST_F(FirstBoardTest, ACh341PluggedInLaterIsFoundByTheNextAccess) {
+  tree_.Remove("1-1");
+  auto adapter = MakeFirst();
+  EXPECT_EQ(adapter->Describe(), kNoAdapterDescription);
+  EXPECT_EQ(Write(*adapter, {0x31}), kStatusDeviceNotFound);
+  tree_.Add("1-1", ch341::kVendor, ch341::kProductI2c, 1, 5);
+  RecordingSink sink;
+  CameraLink link(
+      *adapter, [](int) {}, sink);
+  EXPECT_EQ(link.WriteCameraRegister(kTargetByte, 0x1c, 0x42), 0);
+  EXPECT_EQ(board_.wire, (std::vector<WireMessage>{{0x70, {0x30, 0x1c}}, {0x70, {0x42}}}));
+  // The lock went to the board the access went to.
+  EXPECT_EQ(board_.Count("lock"), 1);
+  EXPECT_EQ(adapter->Describe(), "CH341A at 1-1 (/dev/bus/usb/001/005)");
+}
+
+TEST_F(FirstBoardTest, ACh341InSerialModeIsToldToMoveItsJumper) {
+  tree_.Remove("1-1");
+  tree_.Add("1-3", ch341::kVendor, ch341::kProductSerial, 1, 9, "", "ch341");
+  auto adapter = MakeFirst();
+  EXPECT_EQ(Write(*adapter, {0x31}), kStatusDeviceNotFound);
+  EXPECT_NE(adapter->Advice().find("the CH341A at 1-3 is in serial mode"), std::string::npos);
+  ASSERT_FALSE(board_.hints.empty());
+  EXPECT_NE(board_.hints[0].find("move its mode jumper to I2C"), std::string::npos);
 }
 
 }  // namespace

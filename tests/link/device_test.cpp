@@ -123,6 +123,13 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{.name = "SimNinetyNine", .device = "sim:99"},
                       NameCase{.name = "Auto", .device = "auto"},
                       NameCase{.name = "NodePath", .device = "/dev/i2c-3"},
+                      NameCase{.name = "Ch341", .device = "ch341"},
+                      NameCase{.name = "Ch341Port", .device = "ch341:1-1.2"},
+                      NameCase{.name = "Ch341Serial", .device = "ch341:A1B2"},
+                      NameCase{.name = "Ch341WithNothingAfter",
+                               .device = "ch341:",
+                               .problem = "'ch341:': a CH341A is ch341, ch341:SERIAL or "
+                                          "ch341:BUS-PORT"},
                       NameCase{.name = "AutoWithDetail",
                                .device = "auto:1",
                                .problem = "'auto:1': auto takes nothing after it"},

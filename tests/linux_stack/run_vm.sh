@@ -12,7 +12,9 @@
 #
 #   run_vm.sh WORK_DIR BOARD_GADGET LINK_DRIVER BRELIN_CTL
 #
-# WORK_DIR keeps the downloaded kernels between runs; the three programs must be statically linked.
+# WORK_DIR keeps the downloaded kernels between runs. The board gadget must be statically linked;
+# the driver and brelin-ctl link libusb (Debian has no static libudev), so the libraries they need
+# and the loader are copied into the machine at the paths ldd gives.
 set -euo pipefail
 
 if [ $# -ne 4 ]; then
@@ -33,7 +35,7 @@ work=$(cd "$work" && pwd)
 wanted=(dummy_hcd gadgetfs i2c-dev "i2c-stub chip_addr=0x38" i2c-tiny-usb usbhid hid-cp2112
   hid-mcp2221 hid-ft260)
 # The emulated boards the machine runs its checks on, in turn (board_gadget's names).
-boards=${BRELIN_LINUX_STACK_BOARDS:-tiny-usb,cp2112,mcp2221,ft260}
+boards=${BRELIN_LINUX_STACK_BOARDS:-tiny-usb,cp2112,mcp2221,ft260,ch341}
 
 for tool in qemu-system-x86_64 busybox cpio gzip xz dpkg-deb apt-get apt-cache; do
   if ! command -v "$tool" > /dev/null; then
@@ -41,7 +43,7 @@ for tool in qemu-system-x86_64 busybox cpio gzip xz dpkg-deb apt-get apt-cache; 
     exit 1
   fi
 done
-for program in "$gadget" "$driver" "$ctl" "$(command -v busybox)"; do
+for program in "$gadget" "$(command -v busybox)"; do
   if ! LC_ALL=C file -L "$program" 2> /dev/null | grep -q 'statically linked'; then
     # Without file(1) we cannot tell; the machine's console will show a program that fails.
     command -v file > /dev/null || break
@@ -105,6 +107,13 @@ ln -s busybox "$root/bin/sh"
 cp "$gadget" "$root/bin/board_gadget"
 cp "$driver" "$root/bin/link_driver"
 cp "$ctl" "$root/bin/brelin-ctl"
+# Every shared library of the two (and the loader) where the loader looks for it.
+for program in "$driver" "$ctl"; do
+  for library in $(ldd "$program" | awk '$2 == "=>" && $3 ~ /^\// { print $3 } $1 ~ /^\// { print $1 }'); do
+    mkdir -p "$root$(dirname "$library")"
+    cp -L "$library" "$root$library"
+  done
+done
 cp "$here/vm_init.sh" "$root/init"
 chmod 0755 "$root/init"
 printf 'root:x:0:0:root:/:/bin/sh\ncamuser:x:1000:1000:camera user:/tmp:/bin/sh\n' \

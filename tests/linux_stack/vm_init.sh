@@ -67,11 +67,45 @@ usb_bus() {
 # The kernel driver that made the bus: the one bound to the adapter's parent device (the USB
 # interface for i2c-tiny-usb, the HID device for the HID boards).
 bus_driver() { basename "$(readlink -f "/sys/class/i2c-dev/$1/device/../driver")"; }
+# The CH341A has no kernel driver: the link finds it under /sys/bus/usb/devices and opens its
+# usbfs node. Its name there (the port, 1-1), and the node.
+ch341_port() {
+  for dir in /sys/bus/usb/devices/*; do
+    [ "$(cat "$dir/idVendor" 2> /dev/null)" = 1a86 ] &&
+      [ "$(cat "$dir/idProduct" 2> /dev/null)" = 5512 ] && { echo "${dir##*/}"; return 0; }
+  done
+  return 1
+}
+ch341_node() {
+  port=$(ch341_port) || return 1
+  printf '/dev/bus/usb/%03d/%03d\n' "$(cat "/sys/bus/usb/devices/$port/busnum")" \
+    "$(cat "/sys/bus/usb/devices/$port/devnum")"
+}
+# What the checks need of a board, by the way the link reaches it (board_access): an i2c-dev bus
+# its kernel driver makes, or the board's usbfs node.
+board_present() {
+  if [ "$board_access" = usbfs ]; then ch341_port > /dev/null; else usb_bus > /dev/null; fi
+}
+board_node() {
+  if [ "$board_access" = usbfs ]; then ch341_node; else echo "/dev/$(usb_bus)"; fi
+}
+# The board as the link describes it.
+board_name() {
+  if [ "$board_access" = usbfs ]; then
+    echo "CH341A at $(ch341_port) ($(ch341_node))"
+  else
+    echo "/dev/$(usb_bus) ($(cat "/sys/class/i2c-dev/$(usb_bus)/name"))"
+  fi
+}
 # Ready once the node is there and the board's driver has finished its probe (the driver link
 # appears when the probe returned).
 # The driver link appears when the probe starts; a board whose driver goes on after adding the
 # bus names what its probe adds last (probe_done, a pattern under the adapter's parent device).
 board_ready() {
+  if [ "$board_access" = usbfs ]; then
+    node=$(ch341_node) && [ -c "$node" ]
+    return
+  fi
   bus=$(usb_bus) && [ -c "/dev/$bus" ] && [ "$(bus_driver "$bus")" = "$board_driver" ] || return 1
   [ -z "$probe_done" ] && return 0
   for done in "/sys/class/i2c-dev/$bus/device/../"$probe_done; do [ -e "$done" ] && return 0; done
@@ -148,17 +182,39 @@ check_discovery() {
   for dir in /sys/class/i2c-dev/i2c-*; do
     [ "$(cat "$dir/name")" = "SMBus stub driver" ] && stub=${dir##*/}
   done
-  usb=$(usb_bus)
-  if [ -z "$stub" ] || [ -z "$usb" ]; then
-    fail discovery "expected the i2c-stub bus and the board's bus, found '$stub' and '$usb'"
-    return
-  fi
-  if [ "${stub#i2c-}" -gt "${usb#i2c-}" ]; then
-    fail discovery "$stub comes after $usb, so discovery is not put to the test"
-    return
+  if [ "$board_access" = usbfs ]; then
+    # No i2c-dev bus on USB: auto passes over i2c-stub to the CH341A; ch341:PORT names it, a port
+    # with no CH341A names nothing.
+    if [ -z "$stub" ] || usb_bus > /dev/null; then
+      fail discovery "expected the i2c-stub bus alone under i2c-dev, found '$stub' and '$(usb_bus)'"
+      return
+    fi
+    port=$(ch341_port)
+    named=$(BRELIN_I2C_DEVICE="ch341:$port" "$driver" describe "address:$camera" read:0 2>&1)
+    nothing=$(BRELIN_I2C_DEVICE=ch341:9-9 BRELIN_I2C_TRACE=/tmp/discovery.none.trace "$driver" \
+      "address:$camera" read:0 2>&1)
+    if [ "$named" = "${named#"adapter $(board_name)"}" ] ||
+      ! echo "$named" | grep -q '^step read:0 -> 0$' ||
+      ! grep -q -- '-> 22$' /tmp/discovery.none.trace ||
+      ! echo "$nothing" | grep -q "no CH341A on port or with serial 9-9 (CH341A found at $port)"; then
+      fail discovery "ch341:$port did not read, or ch341:9-9 did not fail with 22 and a hint"
+      echo "$named"
+      echo "$nothing"
+      return
+    fi
+  else
+    usb=$(usb_bus)
+    if [ -z "$stub" ] || [ -z "$usb" ]; then
+      fail discovery "expected the i2c-stub bus and the board's bus, found '$stub' and '$usb'"
+      return
+    fi
+    if [ "${stub#i2c-}" -gt "${usb#i2c-}" ]; then
+      fail discovery "$stub comes after $usb, so discovery is not put to the test"
+      return
+    fi
   fi
   out=$(env -u BRELIN_I2C_DEVICE "$driver" describe "address:$camera" read:0 2>&1)
-  expected="adapter /dev/$usb ($(cat "/sys/class/i2c-dev/$usb/name"))"
+  expected="adapter $(board_name)"
   case "$out" in
     "$expected"*"step read:0 -> 0"*) pass discovery ;;
     *) fail discovery "expected '$expected' and a working read, got: $out" ;;
@@ -186,7 +242,7 @@ check_nack() {
   run_both nack address:70 read:0 readall
   same_on_both nack || return
   if ! grep -q '^sendsub 70 1 30 01 -> 14$' /tmp/nack.usb.trace ||
-    ! grep -q "^errno $nack_errno from $board_driver\$" /tmp/nack.usb.trace ||
+    { [ -n "$nack_errno" ] && ! grep -q "^errno $nack_errno from $board_driver\$" /tmp/nack.usb.trace; } ||
     ! grep -q '^message error: USB_I2C_NACK$' /tmp/nack.usb.out ||
     ! grep -q '^message Is board connected to camera (on?)$' /tmp/nack.usb.out ||
     ! grep -q '^message Camera settings not correctly read, default values displayed$' \
@@ -258,7 +314,7 @@ check_unplug() {
   (
     wait_until '[ -e /tmp/unplug.1 ]'
     kill -USR1 "$gadget"
-    wait_until '! usb_bus > /dev/null'
+    wait_until '! board_present'
     env -u BRELIN_I2C_DEVICE BRELIN_I2C_TRACE=/tmp/unplug.away.trace "$driver" \
       "address:$camera" read:0 > /tmp/unplug.away.out 2> /tmp/unplug.away.err
     touch /tmp/unplug.2
@@ -298,7 +354,7 @@ check_unplug() {
 # The node belongs to root alone, as without the package's udev rule: a user gets status 7 and
 # the hint to join the group i2c; once the node is the group's and the user is in it, it works.
 check_permissions() {
-  node=/dev/$(usb_bus)
+  node=$(board_node)
   as_user() {
     su -p -s /bin/sh camuser -c \
       "env -u BRELIN_I2C_DEVICE BRELIN_I2C_TRACE=/tmp/perm.trace $driver address:$camera read:0"
@@ -307,13 +363,18 @@ check_permissions() {
   chown root:root "$node"
   chmod 0600 "$node"
   as_user > /tmp/perm.out 2> /tmp/perm.err
-  # The hint names the board sysfs found: its USB product (when it has one), IDs and driver.
-  usb_device=$(readlink -f "/sys/class/i2c-dev/$(usb_bus)/device/..")
-  while [ ! -e "$usb_device/idVendor" ] && [ "$usb_device" != / ]; do
-    usb_device=${usb_device%/*}
-  done
-  board_named="USB $(cat "$usb_device/idVendor"):$(cat "$usb_device/idProduct"), driver $board_driver"
-  [ -e "$usb_device/product" ] && board_named="$(cat "$usb_device/product"), $board_named"
+  # The hint names the board sysfs found: its USB product (when it has one), IDs and driver; a
+  # CH341A by its port.
+  if [ "$board_access" = usbfs ]; then
+    board_named="CH341A at $(ch341_port)"
+  else
+    usb_device=$(readlink -f "/sys/class/i2c-dev/$(usb_bus)/device/..")
+    while [ ! -e "$usb_device/idVendor" ] && [ "$usb_device" != / ]; do
+      usb_device=${usb_device%/*}
+    done
+    board_named="USB $(cat "$usb_device/idVendor"):$(cat "$usb_device/idProduct"), driver $board_driver"
+    [ -e "$usb_device/product" ] && board_named="$(cat "$usb_device/product"), $board_named"
+  fi
   if ! grep -q -- '-> 7$' /tmp/perm.trace || ! grep -q '^message init error$' /tmp/perm.out ||
     ! grep -q 'add yourself to the i2c group' /tmp/perm.err ||
     ! grep -qF "cannot open $node ($board_named): Permission denied" /tmp/perm.err; then
@@ -343,7 +404,7 @@ check_permissions() {
 # board puts a changed setting back. Every sim run starts from the camera's power-on values, so
 # the board's camera is reset to them first.
 check_ctl() {
-  bus_name="/dev/$(usb_bus) ($(cat "/sys/class/i2c-dev/$(usb_bus)/name"))"
+  bus_name=$(board_name)
   ctl_on_board() { env -u BRELIN_I2C_DEVICE "$ctl" -a "$camera" "$@"; }
   if ! ctl_on_board reset --yes > /tmp/ctl.reset.out 2>&1; then
     fail ctl "brelin-ctl reset failed on the board"
@@ -416,7 +477,7 @@ check_ctl() {
     return
   fi
   # A user who may not open the bus gets status 7, the hint to join the group i2c, and exit 1.
-  node=/dev/$(usb_bus)
+  node=$(board_node)
   chown root:root "$node"
   chmod 0600 "$node"
   su -p -s /bin/sh camuser -c "env -u BRELIN_I2C_DEVICE $ctl -a $camera info" \
@@ -554,9 +615,12 @@ check_smbus_stub() {
 #   nack_errno      what the driver says of an address nobody acknowledges (the link makes it 14)
 #   ready_seconds   how long its driver may take to probe
 #   probe_done      what its driver's probe adds after the bus, if anything (see board_ready)
+#   board_access    how the link reaches the board: i2c-dev (a bus of its kernel driver) or
+#                   usbfs (the CH341A, which no kernel driver binds)
 board_expectations() {
   ready_seconds=60
   probe_done=""
+  board_access=i2c-dev
   case "$1" in
     tiny-usb)
       board_driver=i2c-tiny-usb
@@ -588,6 +652,15 @@ board_expectations() {
       # One error bit for every failure: EIO, which on this board is most likely a NACK.
       fault_status=14
       ;;
+    ch341)
+      board_access=usbfs
+      board_driver=""
+      # No kernel driver, no errno: the link reads the chip's acknowledge status bytes.
+      nack_errno=""
+      # A camera that holds the clock is nothing the chip's status bytes tell; the board halts its
+      # IN endpoint, the link sees a stall: no correct connection.
+      fault_status=1
+      ;;
     *)
       fail board "no expectations for a board named $1"
       return 1
@@ -612,7 +685,11 @@ for board in $boards; do
   /bin/board_gadget "$board" /dev/gadget/dummy_udc "$wire" 2> "/tmp/gadget.err" &
   gadget=$!
   if board_up; then
-    say "$board on $(usb_bus): $(cat "/sys/class/i2c-dev/$(usb_bus)/name"), driver $(bus_driver "$(usb_bus)"), ready after $((($(now) - began) / 100)) s"
+    if [ "$board_access" = usbfs ]; then
+      say "$board: $(board_name), ready after $((($(now) - began) / 100)) s"
+    else
+      say "$board on $(usb_bus): $(cat "/sys/class/i2c-dev/$(usb_bus)/name"), driver $(bus_driver "$(usb_bus)"), ready after $((($(now) - began) / 100)) s"
+    fi
     check_discovery
     check_trace_equal
     check_nack
@@ -630,7 +707,7 @@ for board in $boards; do
   fi
   kill -TERM "$gadget" 2> /dev/null
   wait "$gadget"
-  wait_until '! usb_bus > /dev/null' || fail board "the board's bus stayed after the board was gone"
+  wait_until '! board_present' || fail board "the board's bus stayed after the board was gone"
   # A message dropped on its way to the board makes any check's bytes wrong: say why, once.
   if grep -q '^lost' "$wire"; then
     fail board "gadgetfs dropped a message before the board read it ($(grep -c '^lost' "$wire") times)"

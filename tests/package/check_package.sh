@@ -93,8 +93,9 @@ check_tree() {
   local rule="$root/usr/lib/udev/rules.d/60-brelin-controller-i2c.rules"
   if [ -f "$rule" ]; then
     [ "$(grep -v '^#' "$rule" | grep -v '^$')" = \
-      'KERNEL=="i2c-[0-9]*", SUBSYSTEM=="i2c-dev", GROUP="i2c", MODE="0660"' ] ||
-      fail "udev rule is not the i2c group rule: $(cat "$rule")"
+      'KERNEL=="i2c-[0-9]*", SUBSYSTEM=="i2c-dev", GROUP="i2c", MODE="0660"
+SUBSYSTEM=="usb", ENV{DEVTYPE}=="usb_device", ATTR{idVendor}=="1a86", ATTR{idProduct}=="5512", GROUP="i2c", MODE="0660"' ] ||
+      fail "udev rule is not the i2c group rule for the buses and the CH341A: $(cat "$rule")"
   fi
   local modules="$root/usr/lib/modules-load.d/brelin-controller.conf"
   if [ -f "$modules" ]; then
@@ -171,7 +172,9 @@ case "$mode" in
     depends="$(dpkg-deb -f "$deb" Depends)"
     declared() { [[ ", $depends," == *", $1"[\ ,]* ]]; }
     # The libraries as dpkg-shlibdeps gives them: each with the least version its symbols need.
-    for needed in libqt6widgets6 libqt6gui6 libqt6core6 libv4l-0 libv4lconvert0 libstdc++6 libc6; do
+    # libusb for the CH341A.
+    for needed in libqt6widgets6 libqt6gui6 libqt6core6 libv4l-0 libv4lconvert0 libusb-1.0-0 libstdc++6 \
+      libc6; do
       [[ ", $depends," == *", $needed (>= "[0-9]*"),"* ]] ||
         fail "Depends lacks $needed with its version: $depends"
     done

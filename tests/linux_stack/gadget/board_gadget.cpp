@@ -34,10 +34,8 @@ struct BoardKind {
   std::unique_ptr<Board> (*make)(CameraBus& bus);
 };
 constexpr BoardKind kBoards[] = {
-    {"tiny-usb", MakeTinyUsbBoard},
-    {"cp2112", MakeCp2112Board},
-    {"mcp2221", MakeMcp2221Board},
-    {"ft260", MakeFt260Board},
+    {"tiny-usb", MakeTinyUsbBoard}, {"cp2112", MakeCp2112Board}, {"mcp2221", MakeMcp2221Board},
+    {"ft260", MakeFt260Board},      {"ch341", MakeCh341Board},
 };
 
 int Run(const std::string& kind, const char* udc_path, const char* log_path) {

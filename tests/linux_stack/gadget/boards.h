@@ -8,6 +8,7 @@
 namespace brelin::gadget {
 
 std::unique_ptr<Board> MakeTinyUsbBoard(CameraBus& bus);
+std::unique_ptr<Board> MakeCh341Board(CameraBus& bus);
 std::unique_ptr<Board> MakeCp2112Board(CameraBus& bus);
 std::unique_ptr<Board> MakeMcp2221Board(CameraBus& bus);
 std::unique_ptr<Board> MakeFt260Board(CameraBus& bus);
