@@ -24,15 +24,22 @@ constexpr int kWeightR = 19595;
 constexpr int kWeightG = 38470;
 constexpr int kWeightB = 7471;
 
-}  // namespace
-
-Frame FrameFromRgb24(const std::uint8_t* pixels, int width, int height, int stride, Range range) {
+// A frame of that size with room for its pixels; an empty one for a size of no pixels.
+Frame SizedFrame(int width, int height) {
   Frame frame;
   if (width <= 0 || height <= 0) return frame;
   frame.width = width;
   frame.height = height;
   frame.rgb.resize(static_cast<std::size_t>(width) * height * 3);
   frame.luma.resize(static_cast<std::size_t>(width) * height);
+  return frame;
+}
+
+}  // namespace
+
+Frame FrameFromRgb24(const std::uint8_t* pixels, int width, int height, int stride, Range range) {
+  Frame frame = SizedFrame(width, height);
+  if (frame.width == 0) return frame;
   std::uint8_t* rgb = frame.rgb.data();
   std::uint8_t* luma = frame.luma.data();
   for (int y = 0; y < height; ++y) {
@@ -57,12 +64,8 @@ Frame FrameFromRgb24(const std::uint8_t* pixels, int width, int height, int stri
 }
 
 Frame FrameFromYuv422(const std::uint8_t* pixels, int width, int height, int stride, bool uyvy) {
-  Frame frame;
-  if (width <= 0 || height <= 0) return frame;
-  frame.width = width;
-  frame.height = height;
-  frame.rgb.resize(static_cast<std::size_t>(width) * height * 3);
-  frame.luma.resize(static_cast<std::size_t>(width) * height);
+  Frame frame = SizedFrame(width, height);
+  if (frame.width == 0) return frame;
   std::uint8_t* rgb = frame.rgb.data();
   std::uint8_t* luma = frame.luma.data();
   const int y0 = uyvy ? 1 : 0;

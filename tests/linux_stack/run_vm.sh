@@ -54,22 +54,8 @@ done
 
 kernels=${BRELIN_LINUX_STACK_KERNELS:-6.1 6.12}
 
-# The package of a kernel series: 6.1 is what linux-image-amd64 depends on; a newer series is its
-# newest linux-image-SERIES.*+deb12-amd64 (signed or not) that apt knows.
-kernel_package() {
-  if [ "$1" = 6.1 ]; then
-    apt-cache depends linux-image-amd64 2> /dev/null |
-      awk '$1 == "Depends:" && $2 ~ /^linux-image-6\.1\./ { print $2; exit }'
-    return
-  fi
-  local series=${1//./\\.}
-  apt-cache pkgnames "linux-image-$1." 2> /dev/null |
-    grep -E "^linux-image-$series\.[0-9]+\+deb12-amd64(-unsigned)?\$" |
-    sed 's/-unsigned$//' | sort -V | tail -n 1 |
-    while read -r name; do
-      if apt-cache show "$name" > /dev/null 2>&1; then echo "$name"; else echo "$name-unsigned"; fi
-    done
-}
+# shellcheck source=test_machine.sh
+. "$here/test_machine.sh"
 
 # One machine: boot_kernel SERIES; its files under $work/SERIES. Exits 0, 1 or 77 as the script.
 boot_kernel() {
@@ -77,33 +63,13 @@ series=$1
 dir=$work/$series
 mkdir -p "$dir"
 # --- the kernel: Debian's package, unpacked without installing it
-kernel=$dir/kernel
-if [ ! -f "$kernel/unpacked" ]; then
-  package=$(kernel_package "$series")
-  if [ -z "$package" ]; then
-    echo "linux_stack: SKIP: apt knows no Debian 12 kernel $series (run apt-get update)"
-    exit 77
-  fi
-  rm -rf "$kernel"
-  mkdir -p "$kernel/download"
-  if ! (cd "$kernel/download" && apt-get download -q "$package" > download.log 2>&1); then
-    cat "$kernel/download/download.log"
-    echo "linux_stack: SKIP: cannot download $package"
-    exit 77
-  fi
-  dpkg-deb -x "$kernel"/download/*.deb "$kernel/root"
-  rm -f "$kernel"/download/*.deb
-  echo "$package" > "$kernel/unpacked"
-fi
-vmlinuz=$(ls "$kernel"/root/boot/vmlinuz-* | head -n 1)
-modules=$(ls -d "$kernel"/root/lib/modules/* | head -n 1)
+status=0
+fetch_kernel "$dir/kernel" "$series" || status=$?
+[ "$status" -eq 0 ] || exit "$status"
 
 # --- the initramfs: busybox, our two programs, the modules in load order, the init script
 root=$dir/initramfs
-rm -rf "$root"
-mkdir -p "$root"/{bin,modules,etc,proc,sys,dev,tmp}
-cp "$(command -v busybox)" "$root/bin/busybox"
-ln -s busybox "$root/bin/sh"
+new_initramfs "$root" "$here/vm_init.sh"
 cp "$gadget" "$root/bin/board_gadget"
 cp "$driver" "$root/bin/link_driver"
 cp "$ctl" "$root/bin/brelin-ctl"
@@ -114,53 +80,15 @@ for program in "$driver" "$ctl"; do
     cp -L "$library" "$root$library"
   done
 done
-cp "$here/vm_init.sh" "$root/init"
-chmod 0755 "$root/init"
 printf 'root:x:0:0:root:/:/bin/sh\ncamuser:x:1000:1000:camera user:/tmp:/bin/sh\n' \
   > "$root/etc/passwd"
 printf 'root:x:0:\ncamuser:x:1000:\ni2c:x:990:\n' > "$root/etc/group"
 
-module_file() {
-  local found
-  # A module's name may be spelt with - or _ where its file has the other.
-  local dashed=${1//_/-} underscored=${1//-/_}
-  found=$(find "$modules" \( -name "$dashed.ko" -o -name "$dashed.ko.xz" -o -name "$underscored.ko" \
-    -o -name "$underscored.ko.xz" \) | head -n 1)
-  if [ -z "$found" ]; then
-    echo "linux_stack: the kernel package has no module $1" >&2
-    exit 1
-  fi
-  echo "$found"
-}
-# The module as busybox's insmod takes it: uncompressed (Debian's newer kernels ship .ko.xz).
-module_copy() {
-  local file
-  file=$(module_file "$1")
-  case "$file" in
-    *.xz) xz -dc "$file" > "$2" ;;
-    *) cp "$file" "$2" ;;
-  esac
-}
-# A module's own record of what it needs, from its .modinfo section.
-module_depends() {
-  tr '\0' '\n' < "$1" | sed -n 's/^depends=//p' | head -n 1 | tr ',' ' '
-}
-declare -A loaded=()
-load_order=()
-add_module() {
-  local name=$1 arguments=$2 dependency copy=$root/modules/$1.ko
-  [ -n "${loaded[$name]:-}" ] && return
-  loaded[$name]=1
-  module_copy "$name" "$copy"
-  for dependency in $(module_depends "$copy"); do add_module "$dependency" ""; done
-  load_order+=("$name $arguments")
-}
 for entry in "${wanted[@]}"; do
   read -r name arguments <<< "$entry"
-  add_module "$name" "${arguments:-}"
+  add_module "$root" "$name" "${arguments:-}"
 done
-printf '%s\n' "${load_order[@]}" > "$root/modules/load.list"
-(cd "$root" && find . | LC_ALL=C sort | cpio -o -H newc --quiet) | gzip -1 > "$dir/initramfs.gz"
+pack_initramfs "$root" "$dir/initramfs.gz"
 
 append="console=ttyS0 panic=-1 quiet loglevel=3 linux_stack.boards=$boards"
 # BRELIN_LINUX_STACK_VERBOSE=1: the console also shows every file the checks left.
@@ -171,16 +99,8 @@ append="console=ttyS0 panic=-1 quiet loglevel=3 linux_stack.boards=$boards"
 # priority so that it reads each request before the driver can send the next one, which holds
 # only while both share that CPU (see gadget/board_gadget.cpp).
 console=$dir/console.log
-rm -f "$console"
-started=$(date +%s)
 status=0
-timeout 900 qemu-system-x86_64 -accel tcg -m 512 -smp 1 -nodefaults -no-reboot -display none \
-  -serial "file:$console" -kernel "$vmlinuz" -initrd "$dir/initramfs.gz" \
-  -append "$append" < /dev/null || status=$?
-echo "linux_stack: the $series machine ran $(($(date +%s) - started)) s"
-if [ "$status" -ne 0 ]; then
-  echo "linux_stack: qemu ended with $status (124: the machine did not power off in time)"
-fi
+run_machine "$series" 900 "$dir/initramfs.gz" "$console" "$append" || status=$?
 
 if [ "${BRELIN_LINUX_STACK_VERBOSE:-0}" = 1 ]; then
   cat "$console"
