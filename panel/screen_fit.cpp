@@ -72,8 +72,11 @@ ScreenFit::ScreenFit(QWidget& window, QWidget& content)
   layout->addWidget(area_);
   window.installEventFilter(this);
   // Tab already brings a control into view; a click, a mnemonic or a rule's setFocus() do not.
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+  // Only a move of the focus inside the window does: the focus the window gets when it opens or is
+  // activated again leaves the view where it was, at the top left corner for a new window.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* before, QWidget* now) {
     if (now == nullptr || !content_.isAncestorOf(now)) return;
+    if (before == nullptr || !window_.isAncestorOf(before)) return;
     // The whole control, not only a field's cursor as ensureWidgetVisible() would.
     const QRect rect(now->mapTo(&content_, QPoint(0, 0)), now->size());
     area_->ensureVisible(rect.center().x(), rect.center().y(), rect.width() / 2 + 4,

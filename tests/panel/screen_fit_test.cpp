@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QLineEdit>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -98,6 +99,11 @@ INSTANTIATE_TEST_SUITE_P(
                   .expected = {.frame_position = {1920 + 182, 224}, .client_size = {914, 555}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+bool InView(const QScrollArea& area, const QWidget& control) {
+  const QRect shown(control.mapTo(area.viewport(), QPoint(0, 0)), control.size());
+  return area.viewport()->rect().contains(shown);
+}
+
 // The real dialog on the test's small screen, at the desktop's font sizes.
 class SmallScreen : public PanelAtFontSize {
  protected:
@@ -127,6 +133,15 @@ TEST_P(SmallScreen, EveryControlComesIntoViewWithTheFocus) {
   CMyBrelin_ControllerDlg& dialog = panel_->dialog();
   auto* area = dialog.findChild<QScrollArea*>();
   ASSERT_NE(area, nullptr);
+  // The window opens with the focus on Exit without scrolling to it: the focus comes to each
+  // control, Exit too, from another control.
+  for (int id : TabOrder()) {
+    QWidget* control = dialog.Control(id);
+    if (control->isEnabled() && control->isVisible() && !control->hasFocus()) {
+      control->setFocus(Qt::OtherFocusReason);
+      break;
+    }
+  }
   for (int id : TabOrder()) {
     SCOPED_TRACE(id);
     QWidget* control = dialog.Control(id);
@@ -149,6 +164,107 @@ TEST_P(SmallScreen, TheScrollBarsReachTheWholeLayout) {
                         QPoint(dialog.client()->width(), dialog.client()->height());
   EXPECT_EQ(corner, QPoint(area->viewport()->width(), area->viewport()->height()));
 }
+
+// Whatever control has the first focus (Exit, at the bottom right), the window opens at the
+// layout's top left corner.
+TEST_P(SmallScreen, OpensAtTheTopLeft) {
+  auto* area = panel_->dialog().findChild<QScrollArea*>();
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), panel_->dialog().Control(kExitButton));
+  EXPECT_EQ(area->horizontalScrollBar()->value(), 0);
+  EXPECT_EQ(area->verticalScrollBar()->value(), 0);
+  // Activated again (back from another window), it stays where the user left it.
+  area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum() / 2);
+  area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum() / 2);
+  const QPoint left(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  panel_->dialog().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&panel_->dialog()));
+  EXPECT_EQ(QApplication::focusWidget(), panel_->dialog().Control(kExitButton));
+  EXPECT_EQ(QPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value()), left);
+}
+
+// A click on a control that the window's edge cuts brings the whole control into view.
+TEST_P(SmallScreen, AClickOnACutControlBringsItIntoView) {
+  CMyBrelin_ControllerDlg& dialog = panel_->dialog();
+  auto* area = dialog.findChild<QScrollArea*>();
+  ASSERT_NE(area, nullptr);
+  QWidget* cut = nullptr;
+  for (int id : TabOrder()) {
+    QWidget* control = dialog.Control(id);
+    const QRect shown(control->mapTo(area->viewport(), QPoint(0, 0)), control->size());
+    // A push button acts on the click; a field only takes the focus.
+    if (control->isEnabled() && control->isVisible() && qobject_cast<QLineEdit*>(control) &&
+        area->viewport()->rect().intersects(shown) && !InView(*area, *control)) {
+      cut = control;
+      break;
+    }
+  }
+  if (cut == nullptr) GTEST_SKIP() << "no field is cut by the window's edge on this screen";
+  const QRect visible =
+      QRect(cut->mapTo(area->viewport(), QPoint(0, 0)), cut->size()) & area->viewport()->rect();
+  QTest::mouseClick(cut, Qt::LeftButton, Qt::NoModifier,
+                    cut->mapFrom(area->viewport(), visible.center()));
+  EXPECT_TRUE(cut->hasFocus());
+  EXPECT_TRUE(InView(*area, *cut));
+}
+
+// Tab and Shift+Tab through the whole window from the first focus: each control they reach is
+// brought into view, on screens where that takes scrolling too.
+class FocusWalk : public ::testing::TestWithParam<std::tuple<qreal, Qt::Key>> {};
+
+TEST_P(FocusWalk, EachControlTabbedToComesIntoView) {
+  const auto [points, key] = GetParam();
+  const QFont saved = QApplication::font();
+  if (points > 0) {
+    QFont font = saved;
+    font.setPointSizeF(points);
+    QApplication::setFont(font);
+  }
+  {
+    PanelHarness panel;
+    panel.Start();
+    CMyBrelin_ControllerDlg& dialog = panel.dialog();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* area = dialog.findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    int hidden = 0;
+    for (int id : TabOrder()) {
+      const QWidget* control = dialog.Control(id);
+      if (control->isEnabled() && control->isVisible() && !InView(*area, *control)) ++hidden;
+    }
+    int scrolled = 0;
+    QPoint last(0, 0);
+    for (int step = 0; step < 2 * int(TabOrder().size()); ++step) {
+      QWidget* from = QApplication::focusWidget();
+      ASSERT_NE(from, nullptr);
+      QTest::keyClick(from, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+      QWidget* now = QApplication::focusWidget();
+      ASSERT_NE(now, nullptr);
+      SCOPED_TRACE(now->objectName().toStdString());
+      EXPECT_TRUE(InView(*area, *now));
+      const QPoint at(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
+      if (at != last) ++scrolled;
+      last = at;
+    }
+    // The window scrolls exactly where some control lay out of view.
+    EXPECT_EQ(scrolled > 0, hidden > 0) << hidden << " out of view, scrolled " << scrolled;
+  }
+  QApplication::setFont(saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreenFit, FocusWalk,
+                         ::testing::Combine(::testing::Values(0.0, 12.0),
+                                            ::testing::Values(Qt::Key_Tab, Qt::Key_Backtab)),
+                         [](const auto& info) {
+                           const qreal points = std::get<0>(info.param);
+                           return (points > 0 ? std::to_string(int(points)) + "pt"
+                                              : std::string("DefaultFont")) +
+                                  (std::get<1>(info.param) == Qt::Key_Tab ? "Tab" : "ShiftTab");
+                         });
 
 // 0: the desktop's default font.
 INSTANTIATE_TEST_SUITE_P(ScreenFit, SmallScreen, ::testing::Values(0.0, 11.0, 12.0, 14.0),
