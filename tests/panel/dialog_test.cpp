@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFontMetrics>
@@ -30,7 +31,9 @@
 #include <vector>
 
 #include "brelin_version.h"
+#include "link/forwarding_adapter.h"
 #include "panel/about_dialog.h"
+#include "panel/dialog_units.h"
 #include "panel/message_box_sink.h"
 #include "panel_harness.h"
 
@@ -1450,6 +1453,150 @@ TEST(AboutBox, RunsModallyFromTheWindowMenuWithItsTexts) {
   EXPECT_TRUE(dialog.isVisible());
   EXPECT_TRUE(panel.lines().empty());
 }
+
+// The camera behind an adapter that has advice, as a bus that could not be found or opened has.
+class AdvisingAdapter : public ForwardingAdapter {
+ public:
+  AdvisingAdapter(std::unique_ptr<Adapter> camera, std::string advice)
+      : ForwardingAdapter(std::move(camera)), advice_(std::move(advice)) {}
+  std::string Advice() const override { return advice_; }
+
+ private:
+  std::string advice_;
+};
+
+constexpr char kLongAdvice[] =
+    "no USB-I2C board found under /sys/class/i2c-dev: plug the board in and load i2c-dev "
+    "(sudo modprobe i2c-dev), or name the bus with --device /dev/i2c-N";
+
+// The About box's second line read and copied from the keyboard: Tab from OK to the line, keys
+// that select, Ctrl+C; the clipboard then holds the part of the whole line the selection means.
+struct AboutCopyCase {
+  const char* name;
+  const char* advice;  // empty: the bus's name, which fits
+  std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys;
+  // What the clipboard holds, given the whole line.
+  std::function<QString(const QString& line)> copied;
+};
+
+void PrintTo(const AboutCopyCase& c, std::ostream* out) { *out << c.name; }
+
+class AboutLineTest : public ::testing::TestWithParam<AboutCopyCase> {};
+
+TEST_P(AboutLineTest, TabReachesItAndACopyHoldsTheWholeLine) {
+  const AboutCopyCase& c = GetParam();
+  const std::string advice = c.advice;
+  PanelHarness panel("", "", {0x70}, std::nullopt, [&](std::unique_ptr<Adapter> camera) {
+    return std::make_unique<AdvisingAdapter>(std::move(camera), advice);
+  });
+  panel.Start();
+  CMyBrelin_ControllerDlg& dialog = panel.dialog();
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  panel.Clear();
+  const QString line =
+      QStringLiteral("Release %1, %2")
+          .arg(QString::fromLatin1(brelin::kVersion),
+               advice.empty() ? QStringLiteral("simulated camera") : QString::fromUtf8(c.advice));
+  QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+
+  struct Seen {
+    bool opened = false;
+    QString shown, tip, description, copied;
+    QRect geometry;
+    bool ok_first = false, line_by_tab = false, ok_after_line = false, closed_by_enter = false;
+  } seen;
+  QTimer::singleShot(0, [&] {
+    auto* about = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
+    auto* label = about == nullptr ? nullptr : about->findChild<QLabel*>(QStringLiteral("adapter"));
+    auto* ok = about == nullptr ? nullptr : about->findChild<QPushButton*>(QStringLiteral("1"));
+    if (label == nullptr || ok == nullptr) {
+      if (about != nullptr) about->reject();
+      return;
+    }
+    seen.opened = true;
+    seen.shown = label->text();
+    seen.tip = label->toolTip();
+    seen.description = label->accessibleDescription();
+    seen.geometry = label->geometry();
+    seen.ok_first = about->focusWidget() == ok;
+    QTest::keyClick(about->focusWidget(), Qt::Key_Tab);
+    seen.line_by_tab = about->focusWidget() == label;
+    for (const auto& [key, modifiers] : c.keys) QTest::keyClick(label, key, modifiers);
+    QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+    seen.copied = QGuiApplication::clipboard()->text();
+    // Enter on the line is OK's, as anywhere in the box but on a button.
+    QTest::keyClick(label, Qt::Key_Return);
+    seen.closed_by_enter = !about->isVisible() && about->result() == QDialog::Accepted;
+    if (about->isVisible()) about->reject();
+  });
+  QTest::keyClick(dialog.Control(kAgcLowerField), Qt::Key_F1);
+
+  ASSERT_TRUE(seen.opened);
+  // The box looks as before: the line in its place, cut short where it is too long, the whole
+  // line in the tip.
+  const Units units(QApplication::font());
+  EXPECT_EQ(seen.geometry, units.Px(QRect(42, 26, 114, 8)));
+  const QFontMetrics metrics(brelin::DialogUnits::TextFont(QApplication::font()));
+  EXPECT_EQ(seen.shown.toStdString(),
+            metrics.elidedText(line, Qt::ElideRight, seen.geometry.width()).toStdString());
+  EXPECT_EQ(seen.shown == line, advice.empty()) << seen.shown.toStdString();
+  EXPECT_EQ(seen.tip.toStdString(), line.toStdString());
+  // A screen reader has the whole line as the label's description.
+  EXPECT_EQ(seen.description.toStdString(), line.toStdString());
+  EXPECT_TRUE(seen.ok_first);
+  EXPECT_TRUE(seen.line_by_tab);
+  EXPECT_EQ(seen.copied.toStdString(), c.copied(line).toStdString());
+  EXPECT_TRUE(seen.closed_by_enter);
+  EXPECT_TRUE(dialog.isVisible());
+  // Nothing went to the camera.
+  EXPECT_TRUE(panel.lines().empty());
+}
+
+const QString kReleaseHead = QStringLiteral("Release %1, ").arg(brelin::kVersion);
+
+INSTANTIATE_TEST_SUITE_P(
+    AboutBox, AboutLineTest,
+    ::testing::Values(
+        AboutCopyCase{.name = "AllOfALineThatFits",
+                      .advice = "",
+                      .keys = {{Qt::Key_A, Qt::ControlModifier}},
+                      .copied = [](const QString& line) { return line; }},
+        AboutCopyCase{.name = "AllOfTheAdviceBehindTheEllipsis",
+                      .advice = kLongAdvice,
+                      .keys = {{Qt::Key_A, Qt::ControlModifier}},
+                      .copied = [](const QString& line) { return line; }},
+        // From after "Release X, " to the end: the advice alone, all of it.
+        AboutCopyCase{.name = "TheAdviceFromTheCursorToTheEnd",
+                      .advice = kLongAdvice,
+                      .keys =
+                          [] {
+                            std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys = {
+                                {Qt::Key_Home, Qt::NoModifier}};
+                            for (qsizetype i = 0; i < kReleaseHead.size(); ++i)
+                              keys.push_back({Qt::Key_Right, Qt::NoModifier});
+                            keys.push_back({Qt::Key_End, Qt::ShiftModifier});
+                            return keys;
+                          }(),
+                      .copied = [](const QString&) { return QString::fromUtf8(kLongAdvice); }},
+        // A selection short of the ellipsis is what it shows.
+        AboutCopyCase{.name = "AWordBeforeTheEllipsis",
+                      .advice = kLongAdvice,
+                      .keys = {{Qt::Key_Home, Qt::NoModifier},
+                               {Qt::Key_Right, Qt::ShiftModifier},
+                               {Qt::Key_Right, Qt::ShiftModifier},
+                               {Qt::Key_Right, Qt::ShiftModifier},
+                               {Qt::Key_Right, Qt::ShiftModifier},
+                               {Qt::Key_Right, Qt::ShiftModifier},
+                               {Qt::Key_Right, Qt::ShiftModifier},
+                               {Qt::Key_Right, Qt::ShiftModifier}},
+                      .copied = [](const QString&) { return QStringLiteral("Release"); }},
+        // Nothing selected, nothing copied: the clipboard keeps what it had.
+        AboutCopyCase{.name = "NothingWithoutASelection",
+                      .advice = kLongAdvice,
+                      .keys = {},
+                      .copied = [](const QString&) { return QStringLiteral("before"); }}),
+    [](const ::testing::TestParamInfo<AboutCopyCase>& info) { return info.param.name; });
 
 // One message box of the message sink, and how the user closes it.
 struct BoxCase {
