@@ -11,6 +11,7 @@
 #include "cli/command_set.h"
 #include "cli/output.h"
 #include "cli/session.h"
+#include "link/device.h"
 #include "link/program_name.h"
 
 namespace {
@@ -47,11 +48,11 @@ int Run(int argc, char** argv, std::ostream& out) {
 
   GlobalOptions options;
   app.add_option("-d,--device", options.devices,
-                 "the bus: /dev/i2c-N, sim (the simulated camera; sim:1, sim:2, ... several) or "
-                 "auto (the first USB-I2C board; default unless BRELIN_I2C_DEVICE is set); "
-                 "given more than once, or all (every USB-I2C board), apply, verify, export, "
-                 "diff and get run on every board at once")
-      ->type_name("PATH|sim|auto|all")
+                 "the bus: " + brelin::DeviceNamesHelp() +
+                     "; auto unless BRELIN_I2C_DEVICE is set; given more than once, or all "
+                     "(every USB-I2C board), apply, verify, export, diff and get run on every "
+                     "board at once")
+      ->type_name(brelin::DeviceNamesUsage() + "|all")
       ->allow_extra_args(false);
   app.add_option("-a,--address", options.address, "the camera's 8-bit bus address in hex")
       ->type_name("AA")

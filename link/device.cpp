@@ -2,7 +2,9 @@
 #include "link/device.h"
 
 #include <charconv>
+#include <cstddef>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -22,6 +24,9 @@ std::string Environment(const char* name) {
 // One kind of board: a device name NAME, or NAME:DETAIL, opens it.
 struct Backend {
   std::string_view name;
+  // The names it takes as a usage line writes them, and as the help says them.
+  std::string_view usage;
+  std::string_view help;
   bool simulated;
   // Why DETAIL (none for NAME alone) names nothing of this backend; empty when it is fine.
   std::string (*problem)(std::optional<std::string_view> detail);
@@ -73,16 +78,23 @@ bool PausesNeeded() { return true; }
 // with a kernel driver come through i2c-dev; a CH341A, which has none, through libusb).
 constexpr Backend kBackends[] = {
     {.name = kAutoDevice,
+     .usage = "auto",
+     .help = "auto for the first USB-I2C board (else the first CH341A)",
      .simulated = false,
      .problem = AloneProblem,
      .open = OpenFirstBoard,
      .pauses_needed = PausesNeeded},
     {.name = kSimulatedDevice,
+     .usage = "sim|sim:N",
+     .help = "sim for the simulated camera (sim:1 to sim:99 for several, each a camera of its own)",
      .simulated = true,
      .problem = SimulatedProblem,
      .open = OpenSimulated,
      .pauses_needed = SimulatedPausesNeeded},
     {.name = kCh341Device,
+     .usage = "ch341[:SERIAL|:BUS-PORT]",
+     .help = "ch341, ch341:SERIAL or ch341:BUS-PORT for a CH341A in I2C mode (USB 1a86:5512), "
+             "driven through libusb",
      .simulated = false,
      .problem = Ch341Problem,
      .open = OpenCh341,
@@ -107,6 +119,21 @@ const Backend* Claimed(const std::string& device, std::optional<std::string_view
 }
 
 }  // namespace
+
+std::string DeviceNamesUsage() {
+  std::string usage = "PATH";
+  for (const Backend& backend : kBackends) usage += "|" + std::string(backend.usage);
+  return usage;
+}
+
+std::string DeviceNamesHelp() {
+  std::string help = "an i2c-dev node such as /dev/i2c-7 (or a udev symlink to one)";
+  for (std::size_t i = 0; i < std::size(kBackends); ++i) {
+    help += i + 1 < std::size(kBackends) ? ", " : ", or ";
+    help += kBackends[i].help;
+  }
+  return help;
+}
 
 std::string ChosenDevice(const DeviceOptions& options) {
   std::string device = options.device ? *options.device : Environment(kDeviceVariable);

@@ -31,6 +31,12 @@ inline constexpr char kSimPausesVariable[] = "BRELIN_SIM_PAUSES";
 inline constexpr char kAutoDevice[] = "auto";
 inline constexpr char kSimulatedDevice[] = "sim";
 
+// The device names for a program's help, from the backends themselves: the usage form
+// ("PATH|auto|sim|sim:N|..."), and one sentence's worth on each ("an i2c-dev node such as ...,
+// sim for the simulated camera ..., or ...").
+std::string DeviceNamesUsage();
+std::string DeviceNamesHelp();
+
 // What the command line says; an unset option leaves its environment variable in charge.
 struct DeviceOptions {
   std::optional<std::string> device;  // over BRELIN_I2C_DEVICE; empty or unset both: auto

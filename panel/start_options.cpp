@@ -13,6 +13,7 @@
 
 #include "brelin_version.h"
 #include "link/bus_address.h"
+#include "link/device.h"
 
 namespace brelin {
 namespace {
@@ -99,11 +100,11 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                                 QStringLiteral("Print these options and exit."));
   const QCommandLineOption version(QStringLiteral("version"),
                                    QStringLiteral("Print the release and exit."));
-  const QCommandLineOption device(
-      QStringLiteral("device"),
-      QStringLiteral("The bus: an i2c-dev node such as /dev/i2c-7, sim for the simulated camera, "
-                     "or auto for the first USB-I2C board. Over BRELIN_I2C_DEVICE."),
-      QStringLiteral("PATH|sim|auto"));
+  const QCommandLineOption device(QStringLiteral("device"),
+                                  QStringLiteral("The bus: %1. Over BRELIN_I2C_DEVICE.")
+                                      .arg(QString::fromStdString(DeviceNamesHelp())),
+                                  // The text lists the forms; the option column stays narrow.
+                                  QStringLiteral("BUS"));
   const QCommandLineOption trace(
       QStringLiteral("trace"),
       QStringLiteral("Append the bus trace to FILE (empty: none). Over BRELIN_I2C_TRACE."),
@@ -164,6 +165,17 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                   "--address: '%1' is not an 8-bit bus address in hex (00 to ff, such "
                   "as 70)")
                   .arg(parser.value(address));
+    }
+  }
+  if (error.isEmpty()) {
+    // A name that means a simulated camera or a board but is malformed ("sim:x") would open
+    // nothing and show the bus as not found; it is a wrong command line, as for brelin-ctl.
+    std::optional<std::string> chosen;
+    if (parser.isSet(device)) chosen = parser.value(device).toStdString();
+    const std::string problem = DeviceNameProblem(ChosenDevice({.device = chosen}));
+    if (!problem.empty()) {
+      error = QString::fromStdString((chosen ? "--device: " : std::string(kDeviceVariable) + ": ") +
+                                     problem);
     }
   }
   if (!error.isEmpty()) {

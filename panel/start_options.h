@@ -10,7 +10,7 @@ namespace brelin {
 
 // What the command line sets; an unset option leaves the environment variable in charge.
 struct StartOptions {
-  std::optional<std::string> device;  // --device PATH|sim|auto, over BRELIN_I2C_DEVICE
+  std::optional<std::string> device;  // --device NAME (link/device.h), over BRELIN_I2C_DEVICE
   std::optional<std::string> trace;   // --trace FILE, over BRELIN_I2C_TRACE
   std::optional<std::string> video;   // --video /dev/videoN, over BRELIN_VIDEO_DEVICE
   bool picture = false;               // --picture: open the picture window at start

@@ -433,6 +433,18 @@ TEST(TerminalTest, LongOperationsShowProgressOnATerminalOnly) {
   EXPECT_EQ(piped.err, "");
 }
 
+// --device's help names every form of device the opener takes, and all.
+TEST(HelpTest, DeviceNamesEveryFormTheOpenerTakes) {
+  CtlRun help = RunCtl({"--help"});
+  ASSERT_EQ(help.exit_status, 0);
+  for (const char* form :
+       {"--device PATH|auto|sim|sim:N|ch341[:SERIAL|:BUS-PORT]|all", "such as /dev/i2c-7",
+        "auto for the first USB-I2C board", "sim:1 to sim:99", "ch341:SERIAL or ch341:BUS-PORT",
+        "all (every USB-I2C board)"}) {
+    EXPECT_THAT(help.out, HasSubstr(form));
+  }
+}
+
 // ---- The manual page
 // -------------------------------------------------------------------------------
 

@@ -48,7 +48,7 @@ const Case kCases[] = {
      .args = {"--help"},
      .exit_code = 0,
      .out_has = "Usage: brelin-controller [options]\n"},
-    {.name = "help_short", .args = {"-h"}, .exit_code = 0, .out_has = "  --device <PATH|sim|auto>"},
+    {.name = "help_short", .args = {"-h"}, .exit_code = 0, .out_has = "  --device <BUS>"},
     {.name = "help_names_trace", .args = {"--help"}, .exit_code = 0, .out_has = "  --trace <FILE>"},
     {.name = "version", .args = {"--version"}, .exit_code = 0, .out_has = "brelin-controller "},
     {.name = "help_before_a_bad_device_value",
@@ -186,6 +186,42 @@ const Case kCases[] = {
      .args = {"--device", "sim", "--address", "170"},
      .exit_code = 2,
      .err_has = "--address: '170' is not an 8-bit bus address"},
+    // A device name that means a simulated camera or a board but is malformed is a wrong command
+    // line, told before any window or trace, as brelin-ctl tells it.
+    {.name = "device_malformed_simulated_camera",
+     .args = {"--device", "sim:x", "--trace", "@A"},
+     .env = {"QT_QPA_PLATFORM=offscreen"},
+     .exit_code = 2,
+     .err_has = "brelin-controller: --device: 'sim:x': a simulated camera is sim, or sim:N with N "
+                "from 1 to 99\nUsage: ",
+     .untraced = "@A"},
+    {.name = "device_malformed_board_name",
+     .args = {"--device", "ch341:"},
+     .env = {"QT_QPA_PLATFORM=offscreen"},
+     .exit_code = 2,
+     .err_has = "brelin-controller: --device: 'ch341:': a CH341A is ch341"},
+    {.name = "device_malformed_wins_over_no_display",
+     .args = {"--device", "auto:1"},
+     .exit_code = 2,
+     .err_has = "--device: 'auto:1': auto takes nothing after it",
+     .err_lacks = "display"},
+    {.name = "device_malformed_in_environment",
+     .env = {"QT_QPA_PLATFORM=offscreen", "BRELIN_I2C_DEVICE=sim:100"},
+     .exit_code = 2,
+     .err_has = "brelin-controller: BRELIN_I2C_DEVICE: 'sim:100': a simulated camera is sim"},
+    {.name = "device_option_over_malformed_environment",
+     .args = {"--device", "sim", "--trace", "@A"},
+     .env = {"QT_QPA_PLATFORM=offscreen", "BRELIN_I2C_DEVICE=sim:x"},
+     .exit_code = kRuns,
+     .err_has = kSimNotice,
+     .err_lacks = "sim:x",
+     .traced_to = "@A"},
+    {.name = "device_numbered_simulated_camera",
+     .args = {"--device", "sim:3", "--trace", "@A"},
+     .env = {"QT_QPA_PLATFORM=offscreen"},
+     .exit_code = kRuns,
+     .err_has = kSimNotice,
+     .traced_to = "@A"},
     {.name = "help_names_address", .args = {"--help"}, .exit_code = 0, .out_has = "--address <AA>"},
     // Qt's own options pass through to Qt: -platform picks the window system without any DISPLAY.
     {.name = "qt_platform_option",
@@ -299,6 +335,9 @@ TEST_P(CommandLineTest, RunsAsTheRowSays) {
   if (c.err_lacks != nullptr) {
     EXPECT_FALSE(err.contains(c.err_lacks)) << err.toStdString();
   }
+  if (c.untraced != nullptr) {
+    EXPECT_FALSE(QFile::exists(Expand(c.untraced)));
+  }
   switch (c.exit_code) {
     case 0:  // The answer on standard output, nothing on standard error.
       EXPECT_TRUE(err.isEmpty()) << err.toStdString();
@@ -317,6 +356,20 @@ TEST_P(CommandLineTest, RunsAsTheRowSays) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, CommandLineTest, testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The help names every form of device the opener takes, as brelin-ctl's and the manual pages do.
+TEST(CommandLine, HelpNamesEveryDeviceForm) {
+  QProcess process;
+  process.start(QStringLiteral(BRELIN_CONTROLLER_PATH), {QStringLiteral("--help")});
+  ASSERT_TRUE(process.waitForFinished(10000));
+  const QString help = QString::fromLocal8Bit(process.readAllStandardOutput()).simplified();
+  for (const char* form : {"an i2c-dev node such as /dev/i2c-7", "auto for the first USB-I2C board",
+                           "sim for the simulated camera", "sim:1 to sim:99", "ch341,",
+                           "ch341:SERIAL", "ch341:BUS-PORT", "Over BRELIN_I2C_DEVICE."}) {
+    EXPECT_TRUE(help.contains(QString::fromUtf8(form)))
+        << form << " not in: " << help.toStdString();
+  }
+}
 
 TEST(CommandLine, VersionIsTheProjectRelease) {
   QProcess process;
