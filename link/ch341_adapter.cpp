@@ -121,7 +121,6 @@ class Ch341Adapter : public Adapter {
     for (Transaction& transaction : transactions_) {
       if (transaction.in_use) Close(transaction);
     }
-    if (lock_fd_ >= 0) system_.Close(lock_fd_);
   }
 
   // The chip offers four fixed clocks; the call gets the fastest that is not above its speed.
@@ -188,28 +187,15 @@ class Ch341Adapter : public Adapter {
   // An flock on an open file of the board's usbfs node, held from the request to the data byte or
   // the receive, as on an i2c-dev bus node.
   AdapterStatus LockBus() override {
-    if (lock_depth_++ > 0) return 0;
-    // A board that cannot be found or opened cannot be locked either; the transaction that
-    // follows meets the same failure and reports it with its own status.
-    if (Resolve(/*hint=*/true) != 0) return 0;
-    const int fd = system_.Open(board_->node.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) return 0;
-    if (int result = LockExclusive(system_, fd); result < 0) {
-      system_.Close(fd);
-      --lock_depth_;
-      return result == -EWOULDBLOCK ? kStatusBusBusy : StatusOfErrno(-result);
-    }
-    lock_fd_ = fd;
-    return 0;
+    return lock_.Hold(
+        [this] {
+          if (Resolve(/*hint=*/true) != 0) return -1;
+          return system_.Open(board_->node.c_str(), O_RDWR | O_CLOEXEC);
+        },
+        StatusOfErrno);
   }
 
-  void UnlockBus() override {
-    if (lock_depth_ == 0 || --lock_depth_ > 0) return;
-    if (lock_fd_ < 0) return;
-    system_.Flock(lock_fd_, LOCK_UN);
-    system_.Close(lock_fd_);
-    lock_fd_ = -1;
-  }
+  void UnlockBus() override { lock_.Release(); }
 
   std::string Describe() const override { return description_; }
   std::string Advice() const override { return advice_; }
@@ -396,8 +382,7 @@ class Ch341Adapter : public Adapter {
   bool hinted_ = false;
   std::string advice_;
   std::vector<Transaction> transactions_;
-  int lock_fd_ = -1;
-  int lock_depth_ = 0;
+  NodeLock lock_{system_};
 };
 
 }  // namespace

@@ -125,7 +125,6 @@ class I2cDevAdapter : public Adapter {
     for (Transaction& transaction : transactions_) {
       if (transaction.in_use && transaction.fd >= 0) system_.Close(transaction.fd);
     }
-    if (lock_fd_ >= 0) system_.Close(lock_fd_);
   }
 
   // Speed and timeout stay as the bus driver has them: i2c-dev cannot set a bus clock, and its
@@ -180,28 +179,15 @@ class I2cDevAdapter : public Adapter {
   // the bus this way (another panel, brelin-ctl, a script with flock(1)) waits for the others,
   // whichever path or symlink it opened the bus by.
   AdapterStatus LockBus() override {
-    if (lock_depth_++ > 0) return 0;
-    int fd = -1;
-    // A bus that cannot be opened cannot be locked either; the transaction that follows meets the
-    // same failure and reports it with its own status.
-    if (OpenBus(fd) != 0) return 0;
-    if (int result = LockExclusive(system_, fd); result < 0) {
-      system_.Close(fd);
-      --lock_depth_;
-      return result == -EWOULDBLOCK ? kStatusBusBusy : StatusOfErrno(-result);
-    }
-    lock_fd_ = fd;
-    return 0;
+    return lock_.Hold(
+        [this] {
+          int fd = -1;
+          return OpenBus(fd) == 0 ? fd : -1;
+        },
+        StatusOfErrno);
   }
 
-  void UnlockBus() override {
-    if (lock_depth_ == 0 || --lock_depth_ > 0) return;
-    if (lock_fd_ < 0) return;
-    // Closing the last descriptor of the open file would release it too; saying so is clearer.
-    system_.Flock(lock_fd_, LOCK_UN);
-    system_.Close(lock_fd_);
-    lock_fd_ = -1;
-  }
+  void UnlockBus() override { lock_.Release(); }
 
   std::string Describe() const override { return description_; }
   std::string Advice() const override { return advice_; }
@@ -402,8 +388,7 @@ class I2cDevAdapter : public Adapter {
   bool hinted_ = false;
   std::string advice_;  // the problem of the last failed open, for the message boxes
   std::vector<Transaction> transactions_;
-  int lock_fd_ = -1;  // the open file of the bus node that holds the lock
-  int lock_depth_ = 0;
+  NodeLock lock_{system_};
 };
 
 }  // namespace

@@ -52,4 +52,31 @@ int LockExclusive(I2cSystem& system, int fd, int wait_ms) {
   }
 }
 
+NodeLock::~NodeLock() {
+  if (fd_ >= 0) system_.Close(fd_);
+}
+
+AdapterStatus NodeLock::Hold(const std::function<int()>& open_node,
+                             AdapterStatus (*status_of_errno)(int error)) {
+  if (depth_++ > 0) return 0;
+  const int fd = open_node();
+  if (fd < 0) return 0;
+  if (int result = LockExclusive(system_, fd); result < 0) {
+    system_.Close(fd);
+    --depth_;
+    return result == -EWOULDBLOCK ? kStatusBusBusy : status_of_errno(-result);
+  }
+  fd_ = fd;
+  return 0;
+}
+
+void NodeLock::Release() {
+  if (depth_ == 0 || --depth_ > 0) return;
+  if (fd_ < 0) return;
+  // Closing the last descriptor of the open file would release it too; saying so is clearer.
+  system_.Flock(fd_, LOCK_UN);
+  system_.Close(fd_);
+  fd_ = -1;
+}
+
 }  // namespace brelin

@@ -3,7 +3,10 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
+
+#include "link/adapter.h"
 
 namespace brelin {
 
@@ -37,5 +40,29 @@ inline constexpr int kBusLockPollMs = 10;
 // node too wait for each other. Returns 0 with the lock held, -EWOULDBLOCK when it was still
 // held by another when the wait ran out, or the -errno of a failing flock.
 int LockExclusive(I2cSystem& system, int fd, int wait_ms = kBusLockWaitMs);
+
+// An adapter's bus lock: an flock on an open file of its board's node, held from the outermost
+// Hold to the matching Release (a locked access may run inside another).
+class NodeLock {
+ public:
+  explicit NodeLock(I2cSystem& system) : system_(system) {}
+  ~NodeLock();
+  NodeLock(const NodeLock&) = delete;
+  NodeLock& operator=(const NodeLock&) = delete;
+
+  // open_node opens the node and returns its descriptor, or a negative number where it cannot.
+  // A node that cannot be opened cannot be locked either: Hold then answers 0 with nothing held,
+  // and the transaction that follows meets the same failure and reports it with its own status.
+  // A lock another program keeps past the wait is kStatusBusBusy, a failing flock the adapter's
+  // status for its errno; then Release must not be called.
+  AdapterStatus Hold(const std::function<int()>& open_node,
+                     AdapterStatus (*status_of_errno)(int error));
+  void Release();
+
+ private:
+  I2cSystem& system_;
+  int fd_ = -1;  // the open file of the node that holds the lock
+  int depth_ = 0;
+};
 
 }  // namespace brelin
