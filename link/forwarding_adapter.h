@@ -47,6 +47,11 @@ class ForwardingAdapter : public Adapter {
  protected:
   Adapter& inner() { return *inner_; }
   const Adapter& inner() const { return *inner_; }
+  // For a wrapper that finds its adapter only later: wraps and owns this one from now on.
+  void Rewrap(std::unique_ptr<Adapter> inner) {
+    owned_ = std::move(inner);
+    inner_ = owned_.get();
+  }
 
  private:
   std::unique_ptr<Adapter> owned_;
