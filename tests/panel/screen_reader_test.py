@@ -5,6 +5,9 @@ import time
 import pyatspi
 
 CAPTION = "Brelin controller R1.4"
+ABOUT_CAPTION = "About Brelin_Controller"
+# The About box's second line on the simulated camera; the release comes from the command line.
+ABOUT_LINE = "Release %s, simulated camera" % (sys.argv[1] if len(sys.argv) > 1 else "")
 
 # Each group's children in reading order, as (role, name): the sliders that the camera's modes
 # hide are left out (the simulated camera starts with automatic gain, shutter and white balance).
@@ -89,8 +92,7 @@ def check(condition, message):
         failures.append(message)
 
 
-def find_window(timeout=30):
-    # The window shows after the first read of the camera (about 2 s of protocol pauses).
+def find_app_window(caption, timeout=10):
     end = time.time() + timeout
     while time.time() < end:
         desktop = pyatspi.Registry.getDesktop(0)
@@ -100,10 +102,15 @@ def find_window(timeout=30):
                 continue
             for j in range(app.childCount):
                 window = app.getChildAtIndex(j)
-                if window is not None and window.name == CAPTION:
+                if window is not None and window.name == caption:
                     return window
         time.sleep(0.2)
     return None
+
+
+def find_window():
+    # The window shows after the first read of the camera (about 2 s of protocol pauses).
+    return find_app_window(CAPTION, timeout=30)
 
 
 def showing(node):
@@ -129,6 +136,26 @@ def walk(node, visit):
 def field_value(node):
     text = node.queryText()
     return text.getText(0, text.characterCount)
+
+
+def check_about():
+    # F1, as a user presses it, through the X server (XTest).
+    pyatspi.Registry.generateKeyboardEvent(0xffbe, None, pyatspi.KEY_SYM)
+    about = find_app_window(ABOUT_CAPTION)
+    check(about is not None, "F1 opened no window named %r" % ABOUT_CAPTION)
+    if about is None:
+        return
+    lines = [n for n in children(about) if n.getRoleName() == "label" and
+             n.name.startswith("Release ")]
+    check(len(lines) == 1, "the About box has %d release lines" % len(lines))
+    if len(lines) != 1:
+        return
+    line = lines[0]
+    # The line can be cut short on the screen: a reader finds it whole in the description, and
+    # reaches it by Tab.
+    check(line.description == ABOUT_LINE,
+          "the About line's description is %r, not %r" % (line.description, ABOUT_LINE))
+    check(line.getState().contains(pyatspi.STATE_FOCUSABLE), "the About line takes no focus")
 
 
 def main():
@@ -206,6 +233,8 @@ def main():
                   if r.getRelationType() == pyatspi.RELATION_LABELLED_BY
                   for i in range(r.getNTargets())]
         check(group in labels, "field %r is labelled by %s, not by %r" % (name, labels, group))
+
+    check_about()
 
     for message in failures:
         print("FAIL: " + message)

@@ -37,4 +37,4 @@ export XDG_RUNTIME_DIR="$work"
 QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 BRELIN_I2C_DEVICE=sim "$panel" \
   > "$work/panel.log" 2>&1 &
 pids+=($!)
-"$python" "$here/screen_reader_test.py"
+"$python" "$here/screen_reader_test.py" "$("$panel" --version | cut -d' ' -f2)"
