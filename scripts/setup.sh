@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs on Debian 12 what is missing for one job (qemu-system-x86, busybox-static, cpio and
 # xz-utils are for the linux_stack test's virtual machines; dbus-daemon, at-spi2-core and
-# python3-pyatspi for the screen-reader test):
+# python3-pyatspi for the screen-reader test; weston and qt6-wayland for the Wayland window test):
 #   scripts/setup.sh build   building and starting the panel (what scripts/run.sh needs)
 #   scripts/setup.sh test    that, and what the tests, sanitizers, fuzzers and package checks need
 # The distribution's default clang is taken, whatever LLVM release that is.
@@ -13,7 +13,7 @@ build_packages=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl1-mes
 test_packages=(libgtest-dev libgmock-dev clang libclang-rt-dev clang-format valgrind
                xvfb xauth imagemagick openbox x11-utils lintian appstream git
                qemu-system-x86 busybox-static cpio xz-utils libjpeg62-turbo-dev
-               dbus-daemon at-spi2-core python3-pyatspi)
+               dbus-daemon at-spi2-core python3-pyatspi weston qt6-wayland)
 
 case "${1:-test}" in
   build) packages=("${build_packages[@]}") ;;

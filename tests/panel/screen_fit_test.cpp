@@ -104,6 +104,66 @@ bool InView(const QScrollArea& area, const QWidget& control) {
   return area.viewport()->rect().contains(shown);
 }
 
+struct BarsCase {
+  const char* name;
+  QSize room;
+  ScrollBars expected;
+};
+
+class ScrollBarsTable : public ::testing::TestWithParam<BarsCase> {};
+
+// The window's client area as the compositor sized it, around the dialog at 914 x 555.
+TEST_P(ScrollBarsTable, ABarWhereTheDialogDoesNotFit) {
+  EXPECT_EQ(ScrollBarsFor(GetParam().room, QSize(914, 555), kBar), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ScreenFit, ScrollBarsTable,
+    ::testing::Values(
+        BarsCase{.name = "JustFits", .room = {914, 555}, .expected = {}},
+        BarsCase{.name = "LargerThanTheDialog", .room = {1914, 1015}, .expected = {}},
+        // Weston's free area on a 1024 x 600 screen, less Qt's decoration.
+        BarsCase{.name = "TooShortOnly", .room = {1018, 535}, .expected = {.vertical = true}},
+        // One pixel short: the vertical bar takes the width the dialog needed.
+        BarsCase{.name = "OnePixelShort",
+                 .room = {914, 554},
+                 .expected = {.horizontal = true, .vertical = true}},
+        BarsCase{.name = "TooNarrowOnly", .room = {900, 600}, .expected = {.horizontal = true}},
+        BarsCase{.name = "TooNarrowAndTheBarTakesTheHeight",
+                 .room = {900, 560},
+                 .expected = {.horizontal = true, .vertical = true}},
+        // The same screen at Qt's scale 1.5.
+        BarsCase{.name = "SmallScreenAtScaleOneAndAHalf",
+                 .room = {679, 357},
+                 .expected = {.horizontal = true, .vertical = true}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct MaximizeCase {
+  const char* name;
+  QRect screen;
+  bool maximized;
+};
+
+class OpensMaximizedTable : public ::testing::TestWithParam<MaximizeCase> {};
+
+// The window's frame at the default font, with Qt's decoration on Wayland: 920 x 588.
+TEST_P(OpensMaximizedTable, WhereItLeavesTheDesktopNoRoom) {
+  EXPECT_EQ(OpensMaximized(GetParam().screen, QSize(920, 588)), GetParam().maximized);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ScreenFit, OpensMaximizedTable,
+    ::testing::Values(
+        // 12 px to spare: weston's panel alone takes 32.
+        MaximizeCase{.name = "SevenInch", .screen = {0, 0, 1024, 600}, .maximized = true},
+        MaximizeCase{
+            .name = "SevenInchAtScaleOneAndAHalf", .screen = {0, 0, 683, 400}, .maximized = true},
+        MaximizeCase{.name = "Laptop", .screen = {0, 0, 1366, 768}, .maximized = false},
+        // Room above and below, none for a dock at the side.
+        MaximizeCase{.name = "NarrowScreen", .screen = {0, 0, 960, 900}, .maximized = true},
+        MaximizeCase{.name = "Desktop", .screen = {1920, 0, 1920, 1080}, .maximized = false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The real dialog on the test's small screen, at the desktop's font sizes.
 class SmallScreen : public PanelAtFontSize {
  protected:
