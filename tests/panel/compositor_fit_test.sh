@@ -50,7 +50,7 @@ for run in "1024x600 1 1" "1024x600 1 1.5" "1024x600 2 1" "1920x1080 1 1"; do
   else
     XDG_RUNTIME_DIR="$work" WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland \
       QT_SCALE_FACTOR="$qt_scale" BRELIN_TEST_BACKGROUND="$background" BRELIN_TEST_PANEL="$panel" \
-      timeout 60 "$probe" --gtest_brief=1 > "$work/probe.log" 2>&1
+      timeout 30 "$probe" --gtest_brief=1 > "$work/probe.log" 2>&1
     status=$?
     if [ "$status" -eq 0 ] && grep -q '^screen ' "$work/probe.log"; then
       grep '^screen ' "$work/probe.log" | sed "s/^/ok   $run: /"
