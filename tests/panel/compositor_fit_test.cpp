@@ -175,5 +175,29 @@ TEST(CompositorFit, MaximizedAndRestoredTheWindowStaysOnTheScreen) {
   }
 }
 
+// Made smaller than the dialog (by the user's drag or a tiling compositor), the window shows the
+// scroll bars its new size needs.
+TEST(CompositorFit, MadeSmallerTheWindowScrolls) {
+  if (!OnWayland()) GTEST_SKIP() << "not on Wayland";
+  PanelHarness panel;
+  panel.Start();
+  CMyBrelin_ControllerDlg& dialog = panel.dialog();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  if (dialog.isMaximized()) {
+    dialog.windowHandle()->setWindowStates(Qt::WindowNoState);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.isMaximized(); }, 5000));
+    // Qt's size from before, and then the free area's.
+    QTest::qWait(500);
+  }
+  // Narrower, lower, and both, from a size that lies on the screen.
+  const QSize start = dialog.size();
+  for (const QSize size : {QSize(start.width() / 2, start.height()),
+                           QSize(start.width(), start.height() / 2), start / 2}) {
+    dialog.resize(size);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.size() == size; }, 5000));
+    CheckWhatTheScreenShows(dialog);
+  }
+}
+
 }  // namespace
 }  // namespace brelin::testing
