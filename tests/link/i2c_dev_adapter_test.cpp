@@ -1425,6 +1425,106 @@ TEST_F(I2cDevAdapterTest, UnreachableBusIsReportedByTheAccessNotTheLock) {
   EXPECT_EQ(fake_.hints.size(), 1u);
 }
 
+// --- The lock both adapters hold their node by, nested ---
+
+struct NodeLockCase {
+  const char* name;
+  bool openable = true;
+  std::deque<int> lock_results = {};
+  const char* steps;                   // H: Hold, R: Release, in turn
+  std::vector<AdapterStatus> answers;  // what each Hold answered
+  int locks;                           // flock attempts
+  int unlocks;
+  bool held_at_end;
+};
+
+void PrintTo(const NodeLockCase& c, std::ostream* out) { *out << c.name; }
+
+class NodeLockTest : public ::testing::TestWithParam<NodeLockCase> {};
+
+constexpr AdapterStatus kNoLocksStatus = 77;
+AdapterStatus StatusOfLockErrno(int error) { return error == ENOLCK ? kNoLocksStatus : 1; }
+
+TEST_P(NodeLockTest, TheOutermostHoldLocksAndItsReleaseUnlocks) {
+  const NodeLockCase& c = GetParam();
+  FakeI2cSystem fake;
+  fake.nodes[kBus] = FakeNode{};
+  fake.lock_results = c.lock_results;
+  std::vector<AdapterStatus> answers;
+  {
+    NodeLock lock(fake);
+    for (const char* step = c.steps; *step != '\0'; ++step) {
+      if (*step == 'H') {
+        answers.push_back(lock.Hold([&] { return c.openable ? fake.Open(kBus, O_RDWR) : -ENOENT; },
+                                    StatusOfLockErrno));
+      } else {
+        lock.Release();
+      }
+    }
+    EXPECT_EQ(answers, c.answers);
+    EXPECT_EQ(fake.Count("lock"), c.locks);
+    EXPECT_EQ(fake.Count("unlock"), c.unlocks);
+    EXPECT_EQ(!fake.locked_fds.empty(), c.held_at_end);
+    // Only the file that holds the lock stays open.
+    EXPECT_EQ(fake.open_fds.size(), c.held_at_end ? 1u : 0u);
+  }
+  // A lock still held when its adapter goes is closed with it.
+  EXPECT_TRUE(fake.open_fds.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holds, NodeLockTest,
+    ::testing::Values(NodeLockCase{.name = "OneAccess",
+                                   .steps = "HR",
+                                   .answers = {0},
+                                   .locks = 1,
+                                   .unlocks = 1,
+                                   .held_at_end = false},
+                      NodeLockCase{.name = "AnAccessInsideAnotherKeepsTheLock",
+                                   .steps = "HHR",
+                                   .answers = {0, 0},
+                                   .locks = 1,
+                                   .unlocks = 0,
+                                   .held_at_end = true},
+                      NodeLockCase{.name = "TheOutermostReleaseUnlocks",
+                                   .steps = "HHRR",
+                                   .answers = {0, 0},
+                                   .locks = 1,
+                                   .unlocks = 1,
+                                   .held_at_end = false},
+                      NodeLockCase{.name = "AReleaseTooManyDoesNothing",
+                                   .steps = "HRRH",
+                                   .answers = {0, 0},
+                                   .locks = 2,
+                                   .unlocks = 1,
+                                   .held_at_end = true},
+                      // Held by another program past the wait (1 s in 10 ms tries): busy, and not
+                      // counted (the access is not made and releases nothing), so that the next
+                      // access locks afresh.
+                      NodeLockCase{.name = "BusyIsNotCounted",
+                                   .lock_results = std::deque<int>(101, -EWOULDBLOCK),
+                                   .steps = "HH",
+                                   .answers = {kStatusBusBusy, 0},
+                                   .locks = 102,
+                                   .unlocks = 0,
+                                   .held_at_end = true},
+                      NodeLockCase{.name = "AFailingFlockIsTheAdaptersStatus",
+                                   .lock_results = {-ENOLCK},
+                                   .steps = "H",
+                                   .answers = {kNoLocksStatus},
+                                   .locks = 1,
+                                   .unlocks = 0,
+                                   .held_at_end = false},
+                      // The access that follows meets the node's failure and reports it itself.
+                      NodeLockCase{.name = "ANodeThatCannotBeOpenedHoldsNothing",
+                                   .openable = false,
+                                   .steps = "HHRR",
+                                   .answers = {0, 0},
+                                   .locks = 0,
+                                   .unlocks = 0,
+                                   .held_at_end = false}),
+    [](const ::testing::TestParamInfo<NodeLockCase>& info) { return info.param.name; });
+
 // Two programs on one bus, for real: flock(2) on one file through the lock helper alone.
 struct ProcessCase {
   const char* name;
