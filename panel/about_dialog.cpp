@@ -24,7 +24,8 @@ namespace {
 // the label's description.
 class CutShortLine : public QLabel {
  public:
-  CutShortLine(const QString& line, const QRect& geometry, QWidget* parent) : QLabel(parent) {
+  CutShortLine(const QString& line, const QRect& geometry, QWidget* parent)
+      : QLabel(parent), line_(line) {
     setTextFormat(Qt::PlainText);
     setGeometry(geometry);
     setText(fontMetrics().elidedText(line, Qt::ElideRight, width()));
@@ -33,20 +34,6 @@ class CutShortLine : public QLabel {
     setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     // Selectable text alone takes the focus by a click only.
     setFocusPolicy(Qt::StrongFocus);
-    line_ = line;
-  }
-
-  // What a copy of the current selection puts on the clipboard.
-  QString SelectionOfLine() const {
-    const int start = selectionStart();
-    if (start < 0) return {};
-    const QString shown = text();
-    const int length = static_cast<int>(selectedText().size());
-    // The shown text is a head of the line, then the ellipsis.
-    int head = 0;
-    while (head < shown.size() && head < line_.size() && shown[head] == line_[head]) ++head;
-    if (start + length <= head) return line_.mid(start, length);
-    return line_.mid(std::min(start, head));
   }
 
  protected:
@@ -73,6 +60,19 @@ class CutShortLine : public QLabel {
   }
 
  private:
+  // What a copy of the current selection puts on the clipboard.
+  QString SelectionOfLine() const {
+    const int start = selectionStart();
+    if (start < 0) return {};
+    const QString shown = text();
+    const int length = static_cast<int>(selectedText().size());
+    // The shown text is a head of the line, then the ellipsis.
+    int head = 0;
+    while (head < shown.size() && head < line_.size() && shown[head] == line_[head]) ++head;
+    if (start + length <= head) return line_.mid(start, length);
+    return line_.mid(std::min(start, head));
+  }
+
   void Copy() const {
     if (hasSelectedText()) QGuiApplication::clipboard()->setText(SelectionOfLine());
   }

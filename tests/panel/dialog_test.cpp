@@ -1598,6 +1598,60 @@ INSTANTIATE_TEST_SUITE_P(
                       .copied = [](const QString&) { return QStringLiteral("before"); }}),
     [](const ::testing::TestParamInfo<AboutCopyCase>& info) { return info.param.name; });
 
+// The line's own menu (the menu key, or a right click) selects it all and copies the whole line,
+// not the one cut short.
+TEST(AboutBox, TheLinesMenuSelectsAllAndCopiesTheWholeLine) {
+  PanelHarness panel("", "", {0x70}, std::nullopt, [](std::unique_ptr<Adapter> camera) {
+    return std::make_unique<AdvisingAdapter>(std::move(camera), kLongAdvice);
+  });
+  panel.Start();
+  CMyBrelin_ControllerDlg& dialog = panel.dialog();
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+
+  // Each opening of the menu: its items as "text enabled", then the item chosen.
+  std::vector<std::vector<std::string>> menus;
+  const auto choose = [&](const QString& item) {
+    QTimer::singleShot(0, [&menus, item] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr) return;
+      std::vector<std::string> entries;
+      QAction* chosen = nullptr;
+      for (QAction* action : menu->actions()) {
+        entries.push_back(action->text().toStdString() + (action->isEnabled() ? " on" : " off"));
+        if (action->text() == item) chosen = action;
+      }
+      menus.push_back(entries);
+      menu->close();
+      if (chosen != nullptr) chosen->trigger();
+    });
+  };
+  bool opened = false;
+  QTimer::singleShot(0, [&] {
+    auto* about = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
+    auto* label = about == nullptr ? nullptr : about->findChild<QLabel*>(QStringLiteral("adapter"));
+    if (label == nullptr) return;
+    opened = true;
+    QTest::keyClick(about->focusWidget(), Qt::Key_Tab);
+    for (const QString& item : {QStringLiteral("Select All"), QStringLiteral("&Copy")}) {
+      choose(item);
+      const QPoint center = label->rect().center();
+      QContextMenuEvent event(QContextMenuEvent::Keyboard, center, label->mapToGlobal(center));
+      QApplication::sendEvent(label, &event);
+    }
+    about->accept();
+  });
+  QTest::keyClick(dialog.Control(kAgcLowerField), Qt::Key_F1);
+
+  ASSERT_TRUE(opened);
+  const std::vector<std::vector<std::string>> expected = {{"&Copy off", "Select All on"},
+                                                          {"&Copy on", "Select All on"}};
+  EXPECT_EQ(menus, expected);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+            "Release " + std::string(brelin::kVersion) + ", " + kLongAdvice);
+}
+
 // One message box of the message sink, and how the user closes it.
 struct BoxCase {
   const char* name;
