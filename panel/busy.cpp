@@ -223,8 +223,14 @@ PauseFunction MakeResponsivePause() {
       timer.start(milliseconds - kLoopMargin);
       loop.exec();
     }
-    // Also after a loop that returned early (an application quit ends every loop at once).
-    while (Clock::now() < until) std::this_thread::sleep_until(until);
+    // Also after a loop that returned early (an application quit ends every loop at once). Even
+    // on time a sleep ends some tens of microseconds after its deadline (the timer's interrupt,
+    // the scheduler), which a refresh's hundred pauses add up to milliseconds: the last moments
+    // are waited out awake.
+    constexpr auto kAwake = std::chrono::microseconds(100);
+    while (Clock::now() < until - kAwake) std::this_thread::sleep_until(until - kAwake);
+    while (Clock::now() < until) {
+    }
   };
 }
 

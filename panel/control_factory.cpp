@@ -42,8 +42,13 @@ class DialogGroupBox : public QGroupBox {
  public:
   using QGroupBox::QGroupBox;
 
-  int TitleIndent() const { return fontMetrics().averageCharWidth(); }
-  int TitleWidth() const { return fontMetrics().horizontalAdvance(title()) + 2 * TitleGap(); }
+  int TitleIndent() const { return TitleIndent(fontMetrics()); }
+  int TitleWidth() const { return TitleWidth(fontMetrics()); }
+  // The same in another font than the box's own.
+  static int TitleIndent(const QFontMetrics& metrics) { return metrics.averageCharWidth(); }
+  int TitleWidth(const QFontMetrics& metrics) const {
+    return metrics.horizontalAdvance(title()) + 2 * (metrics.horizontalAdvance(u' ') / 2 + 1);
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -58,60 +63,90 @@ class DialogGroupBox : public QGroupBox {
     style()->drawItemText(&painter, text, Qt::AlignCenter | Qt::TextHideMnemonic, palette(),
                           isEnabled(), title(), QPalette::WindowText);
   }
-
- private:
-  int TitleGap() const { return fontMetrics().horizontalAdvance(u' ') / 2 + 1; }
 };
 
-// The width a control needs to show its whole text in its present font.
-int NeededWidth(const QWidget* widget) {
-  if (const auto* box = dynamic_cast<const DialogGroupBox*>(widget)) {
-    return box->TitleIndent() + box->TitleWidth();
+// A label's own width for its text, as its size hint computes it, for the plain one-line labels
+// the layout makes: no frame, margin, indent, word wrap, picture or mnemonic.
+std::optional<int> PlainLabelWidth(const QLabel& label, const QFontMetrics& metrics) {
+  if (label.textFormat() != Qt::PlainText || label.wordWrap() || label.margin() != 0 ||
+      label.indent() != -1 || label.frameWidth() != 0 || label.buddy() != nullptr ||
+      !label.contentsMargins().isNull() || label.minimumWidth() != 0 || label.text().isEmpty()) {
+    return std::nullopt;
   }
-  if (const auto* combo = qobject_cast<const QComboBox*>(widget)) {
+  const Qt::LayoutDirection direction =
+      label.text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+  const int flags = (QStyle::visualAlignment(direction, label.alignment()) | Qt::TextExpandTabs) &
+                    ~(Qt::AlignVCenter | Qt::AlignHCenter);
+  return metrics.boundingRect(0, 0, 2000, 2000, flags, label.text()).width();
+}
+
+}  // namespace
+
+std::optional<int> NeededTextWidth(const QWidget& widget, const QFont& font) {
+  const QFontMetrics metrics(font);
+  if (const auto* box = dynamic_cast<const DialogGroupBox*>(&widget)) {
+    return DialogGroupBox::TitleIndent(metrics) + box->TitleWidth(metrics);
+  }
+  if (const auto* combo = qobject_cast<const QComboBox*>(&widget)) {
     // Any item may become the closed box's current one: the widest must fit its text field.
     QStyleOptionComboBox option;
     option.initFrom(combo);
+    option.fontMetrics = metrics;
     const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
                                                        QStyle::SC_ComboBoxEditField, combo);
     int widest = 0;
     for (int i = 0; i < combo->count(); ++i) {
-      widest = std::max(widest, combo->fontMetrics().horizontalAdvance(combo->itemText(i)));
+      widest = std::max(widest, metrics.horizontalAdvance(combo->itemText(i)));
     }
     return widest + combo->width() - field.width() + 2;
   }
-  if (const auto* button = qobject_cast<const QPushButton*>(widget)) {
+  if (const auto* button = qobject_cast<const QPushButton*>(&widget)) {
     // sizeHint() adds the style's minimum button width, which says nothing about the text.
     const QStyle* style = button->style();
-    return button->fontMetrics().horizontalAdvance(button->text()) +
+    return metrics.horizontalAdvance(button->text()) +
            2 * style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) +
            2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+  }
+  if (const auto* label = qobject_cast<const QLabel*>(&widget)) {
+    return PlainLabelWidth(*label, metrics);
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+// The width a control needs to show its whole text in `font`. Where it cannot be told from the
+// font alone (a check box's indicator and spacing), the control is given the font and asked.
+int NeededWidth(QWidget* widget, const QFont& font) {
+  if (const std::optional<int> width = NeededTextWidth(*widget, font)) return *width;
+  if (font != widget->font() || font.resolveMask() != widget->font().resolveMask()) {
+    widget->setFont(font);
   }
   return widget->sizeHint().width();
 }
 
 // The layout's boxes were fitted to another font: where this desktop's font would cut a text off,
 // that control's font is narrowed first, which keeps it as tall as its neighbours' texts, and only
-// then made smaller, down to three quarters of its size.
+// then made smaller, down to three quarters of its size. The fonts tried are measured, and only
+// the one that fits (or the last, smallest one) is given to the control.
 void FitText(QWidget* widget, int room) {
-  if (NeededWidth(widget) <= room) return;
   QFont font = widget->font();
-  for (int stretch = 95; stretch >= 80 && NeededWidth(widget) > room; stretch -= 5) {
+  if (NeededWidth(widget, font) <= room) return;
+  for (int stretch = 95; stretch >= 80 && NeededWidth(widget, font) > room; stretch -= 5) {
     font.setStretch(stretch);
-    widget->setFont(font);
   }
   const bool points = font.pointSizeF() > 0;
   const qreal size = points ? font.pointSizeF() : font.pixelSize();
   const qreal step = points ? 0.25 : 1.0;
-  for (qreal smaller = size - step; NeededWidth(widget) > room && smaller >= size * 0.75;
+  for (qreal smaller = size - step; NeededWidth(widget, font) > room && smaller >= size * 0.75;
        smaller -= step) {
     if (points) {
       font.setPointSizeF(smaller);
     } else {
       font.setPixelSize(static_cast<int>(smaller));
     }
-    widget->setFont(font);
   }
+  widget->setFont(font);
 }
 
 void FitText(QWidget* widget) { FitText(widget, widget->width()); }

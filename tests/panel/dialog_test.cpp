@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -33,6 +34,7 @@
 #include "brelin_version.h"
 #include "link/forwarding_adapter.h"
 #include "panel/about_dialog.h"
+#include "panel/app_resources.h"
 #include "panel/dialog_units.h"
 #include "panel/message_box_sink.h"
 #include "panel_harness.h"
@@ -809,6 +811,30 @@ TEST(MainWindow, HasItsCaptionFixedSizeCloseBoxOnlyAndTheIcon) {
 
   const QList<QSize> sizes = dialog.windowIcon().availableSizes();
   for (int side : {16, 32, 48}) EXPECT_TRUE(sizes.contains(QSize(side, side))) << side;
+}
+
+// Where a Qt plugin of the given kind is loaded into this process.
+bool PluginLoaded(const std::string& kind) {
+  std::ifstream maps("/proc/self/maps");
+  const std::string part = "/plugins/" + kind + "/";
+  for (std::string line; std::getline(maps, line);) {
+    if (line.find(part) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The icon and the logo are the program's own PNG pictures: the start loads none of Qt's image
+// format plugins (each one a library to load and ask whether it knows the file).
+TEST(MainWindow, StartsWithoutLoadingImageFormatPlugins) {
+  if (PluginLoaded("imageformats")) GTEST_SKIP() << "an earlier test of this run loaded one";
+  PanelHarness panel;
+  QApplication::setWindowIcon(ApplicationIcon());
+  panel.Start();
+  ASSERT_FALSE(panel.dialog().windowIcon().isNull());
+  const QLabel* logo = panel.dialog().findChild<QLabel*>(QStringLiteral("logo"));
+  ASSERT_NE(logo, nullptr);
+  EXPECT_EQ(logo->pixmap().size(), QSize(166, 49));
+  EXPECT_FALSE(PluginLoaded("imageformats"));
 }
 
 // Each row of the layout, checked on a window of its own.

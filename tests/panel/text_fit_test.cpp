@@ -14,11 +14,14 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "font_size_fixture.h"
+#include "panel/control_factory.h"
 #include "panel_harness.h"
 
 namespace brelin::testing {
@@ -128,6 +131,51 @@ TEST_P(TextFit, NoControlRunsIntoAnother) {
                                   << both.width() << "x" << both.height() << " px";
     }
   }
+}
+
+// The fitting measures the fonts it tries without giving them to a label: each measure must be the
+// width the label's own size hint asks for in that font, or the fitting would choose another font
+// than the one that fits.
+TEST_P(TextFit, LabelWidthsMeasuredInAFontAreTheLabelsOwn) {
+  struct Variant {
+    const char* name;
+    std::function<void(QFont&)> change;
+  };
+  const std::vector<Variant> variants = {
+      {"its font", [](QFont&) {}},
+      {"narrowed", [](QFont& font) { font.setStretch(85); }},
+      {"smaller", [](QFont& font) { font.setPointSizeF(font.pointSizeF() * 0.8); }},
+      {"larger and bold",
+       [](QFont& font) {
+         font.setPointSizeF(font.pointSizeF() * 1.3);
+         font.setBold(true);
+       }},
+  };
+  int measured = 0;
+  for (QLabel* label : client().findChildren<QLabel*>()) {
+    if (label->text().isEmpty()) continue;
+    // Twice the text a label of the layout shows: one line, and a line with a tab and a break.
+    for (const QString& text : {label->text(), label->text() + QStringLiteral("\tA\nB")}) {
+      QLabel twin(text);
+      twin.setTextFormat(Qt::PlainText);
+      twin.setAlignment(label->alignment());
+      twin.setFont(label->font());
+      for (const Variant& variant : variants) {
+        SCOPED_TRACE(text.toStdString() + ", " + variant.name);
+        QFont font = label->font();
+        variant.change(font);
+        const std::optional<int> width = NeededTextWidth(twin, font);
+        QLabel in_font(text);
+        in_font.setTextFormat(Qt::PlainText);
+        in_font.setAlignment(label->alignment());
+        in_font.setFont(font);
+        ASSERT_TRUE(width.has_value());
+        EXPECT_EQ(*width, in_font.sizeHint().width());
+        ++measured;
+      }
+    }
+  }
+  EXPECT_GT(measured, 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, TextFit, ::testing::Values(0.0, 11.0), [](const auto& info) {
