@@ -186,8 +186,13 @@ class Reader {
  public:
   Reader(const std::string& file, ProfileError& error) : file_(file), error_(error) {}
 
-  bool Fail(int line, std::string key, std::string text) {
-    error_ = {.file = file_, .line = line, .key = std::move(key), .text = std::move(text)};
+  bool Fail(int line, std::string key, std::string text,
+            ProfileError::Unknown unknown = ProfileError::Unknown::kNone) {
+    error_ = {.file = file_,
+              .line = line,
+              .key = std::move(key),
+              .text = std::move(text),
+              .unknown = unknown};
     return false;
   }
 
@@ -264,7 +269,7 @@ class Reader {
       const Setting* setting = FindSetting(key);
       const int line = LineOf(*value);
       if (setting == nullptr) {
-        return Fail(line, key, "unknown setting (brelin-ctl list shows them all)");
+        return Fail(line, key, "unknown setting", ProfileError::Unknown::kSetting);
       }
       if (!Writable(*setting)) {
         return Fail(line, key,
@@ -298,8 +303,8 @@ class Reader {
         }
       }
       if (slot == kNoSlot) {
-        return Fail(line, name,
-                    "no readable register of the camera (brelin-ctl dump shows them all)");
+        return Fail(line, name, "no readable register of the camera",
+                    ProfileError::Unknown::kRegister);
       }
       const auto number = value->value_exact<std::int64_t>();
       if (!value->is_integer() || !number || *number < 0 || *number > 0xFF) {
@@ -462,11 +467,44 @@ std::string SpareName(const std::string& target, int attempt) {
 }  // namespace
 
 std::string ProfileError::Message() const {
+  return Message("brelin-ctl list shows them all", "brelin-ctl dump shows them all");
+}
+
+std::string ProfileError::Message(std::string_view settings_listed,
+                                  std::string_view registers_listed) const {
   std::string message = file;
   if (line > 0) message += ":" + std::to_string(line);
   if (!message.empty()) message += ": ";
   if (!key.empty()) message += key + ": ";
-  return message + text;
+  message += text;
+  const std::string_view listed = unknown == Unknown::kSetting    ? settings_listed
+                                  : unknown == Unknown::kRegister ? registers_listed
+                                                                  : std::string_view();
+  if (!listed.empty()) message += " (" + std::string(listed) + ")";
+  return message;
+}
+
+bool BeginsLikeProfile(std::string_view text) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    text.remove_prefix(kByteOrderMark.size());
+  }
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    if (line.empty() || line == "\r" || line.front() == '#') continue;
+    // The key, bare or quoted, then the equals sign.
+    for (std::string_view key : {"format", "\"format\"", "'format'"}) {
+      if (line.substr(0, key.size()) != key) continue;
+      std::string_view rest = line.substr(key.size());
+      while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+      if (!rest.empty() && rest.front() == '=') return true;
+    }
+    return false;
+  }
+  return false;
 }
 
 bool ParseProfile(std::string_view text, const std::string& file, Profile& profile,
@@ -487,9 +525,10 @@ bool ParseProfile(std::string_view text, const std::string& file, Profile& profi
   return true;
 }
 
-bool ReadProfileDescriptor(int fd, const std::string& file, Profile& profile, ProfileError& error,
-                           std::string* read_text) {
-  std::string text;
+namespace {
+
+bool ReadDescriptorText(int fd, const std::string& file, std::string& text, ProfileError& error) {
+  text.clear();
   char buffer[4096];
   for (;;) {
     const ssize_t got = ::read(fd, buffer, sizeof buffer);
@@ -509,14 +548,30 @@ bool ReadProfileDescriptor(int fd, const std::string& file, Profile& profile, Pr
       return false;
     }
   }
+  return true;
+}
+
+}  // namespace
+
+bool ReadProfileDescriptor(int fd, const std::string& file, Profile& profile, ProfileError& error,
+                           std::string* read_text) {
+  std::string text;
+  if (!ReadDescriptorText(fd, file, text, error)) return false;
   if (read_text != nullptr) *read_text = text;
   return ParseProfile(text, file, profile, error);
 }
 
 bool ReadProfileFile(const std::string& path, Profile& profile, ProfileError& error,
-                     std::string* text) {
-  auto fail = [&](std::string text) {
-    error = {.file = path, .line = 0, .key = {}, .text = std::move(text)};
+                     std::string* read_text) {
+  std::string text;
+  if (!ReadProfileText(path, text, error)) return false;
+  if (read_text != nullptr) *read_text = text;
+  return ParseProfile(text, path, profile, error);
+}
+
+bool ReadProfileText(const std::string& path, std::string& text, ProfileError& error) {
+  auto fail = [&](std::string why) {
+    error = {.file = path, .line = 0, .key = {}, .text = std::move(why)};
     return false;
   };
   // Opened once and checked on the descriptor, so that what is checked is what is read. Opened
@@ -536,7 +591,7 @@ bool ReadProfileFile(const std::string& path, Profile& profile, ProfileError& er
   }
   // A pipe's writer may not have written yet: from here on, wait for it.
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  const bool read = ReadProfileDescriptor(fd, path, profile, error, text);
+  const bool read = ReadDescriptorText(fd, path, text, error);
   ::close(fd);
   return read;
 }
@@ -712,9 +767,15 @@ Profile BackupFromBytes(const RegisterBytes& bytes) {
   return profile;
 }
 
-std::uint8_t ReadCamera(RegisterSlots& slots, RegisterBytes& bytes) {
+std::uint8_t ReadCamera(RegisterSlots& slots, RegisterBytes& bytes,
+                        const ProgressFunction& progress) {
+  int done = 0;
+  if (progress) progress(done, kReadAccesses);
+  const auto after_read = [&] {
+    if (progress) progress(++done, kReadAccesses);
+  };
   // The bus error has been shown; the rest of the camera is not read, and bytes keep theirs.
-  if (slots.ReadMappedRows() != kNoFailedRow) return 1;
+  if (slots.ReadMappedRows(after_read) != kNoFailedRow) return 1;
   bytes = slots.cache();
   return 0;
 }
@@ -782,7 +843,8 @@ void SortWritten(const std::vector<PlannedWrite>& plan, ApplyReport& report) {
 }  // namespace
 
 bool WritePlan(RegisterSlots& slots, const std::vector<PlannedWrite>& plan,
-               const StopFunction& stop, ApplyReport& report) {
+               const StopFunction& stop, ApplyReport& report,
+               const std::function<void()>& after_access) {
   bool complete = true;
   for (const PlannedWrite& write : plan) {
     if (stop && stop()) {
@@ -797,12 +859,14 @@ bool WritePlan(RegisterSlots& slots, const std::vector<PlannedWrite>& plan,
     }
     ++report.writes;
     report.written_slots.push_back(write.slot);
+    if (after_access) after_access();
   }
   SortWritten(plan, report);
   return complete;
 }
 
-bool ReadBack(RegisterSlots& slots, const StopFunction& stop, ApplyReport& report) {
+bool ReadBack(RegisterSlots& slots, const StopFunction& stop, ApplyReport& report,
+              const std::function<void()>& after_access) {
   const RegisterBytes expected = [&] {
     RegisterBytes bytes{};
     for (int slot : report.written_slots) bytes[slot] = slots.GetSlot(slot);
@@ -821,6 +885,7 @@ bool ReadBack(RegisterSlots& slots, const StopFunction& stop, ApplyReport& repor
     if (read != expected[slot]) {
       report.mismatches.push_back({.slot = slot, .written = expected[slot], .read = read});
     }
+    if (after_access) after_access();
   }
   if (!report.mismatches.empty()) report.outcome = ApplyOutcome::kMismatch;
   return true;
@@ -828,14 +893,22 @@ bool ReadBack(RegisterSlots& slots, const StopFunction& stop, ApplyReport& repor
 
 ApplyReport ApplyProfile(RegisterSlots& slots, const Profile& profile, const ApplyHooks& hooks) {
   ApplyReport report;
-  const int read_steps = kMapRows;
-  int total = read_steps;
-  auto step = [&](int done) {
-    if (hooks.progress) hooks.progress(done, total);
+  // Register accesses: those done, and those planned so far.
+  int done = 0;
+  int planned = kReadAccesses;
+  const auto tell = [&] {
+    if (hooks.progress) hooks.progress(done, planned);
+  };
+  const auto count = [&] {
+    ++done;
+    tell();
+  };
+  const ProgressFunction count_read = [&](int read, int) {
+    if (read > 0) count();
   };
   // Read.
-  step(0);
-  if (ReadCamera(slots, report.before) != 0) {
+  tell();
+  if (ReadCamera(slots, report.before, count_read) != 0) {
     report.outcome = ApplyOutcome::kReadFailed;
     return report;
   }
@@ -847,30 +920,27 @@ ApplyReport ApplyProfile(RegisterSlots& slots, const Profile& profile, const App
   }
   // Plan.
   const std::vector<PlannedWrite> plan = PlanApply(report.before, profile, &report.changed);
-  if (plan.empty()) {
-    step(read_steps);
-    return report;
-  }
+  if (plan.empty()) return report;
   if (hooks.keep && !hooks.keep(report.before, report.changed)) {
     report.outcome = ApplyOutcome::kRefused;
     report.not_written = report.changed;
     return report;
   }
-  total = read_steps + 2 * static_cast<int>(plan.size());
-  int done = read_steps;
-  const StopFunction stop_and_count = [&] {
-    step(done++);
-    return hooks.stop && hooks.stop();
-  };
+  planned += 2 * static_cast<int>(plan.size());
   // Write, then read back.
-  if (WritePlan(slots, plan, stop_and_count, report)) ReadBack(slots, stop_and_count, report);
+  if (WritePlan(slots, plan, hooks.stop, report, count)) {
+    ReadBack(slots, hooks.stop, report, count);
+  }
   if (report.outcome == ApplyOutcome::kBusFailure) {
     // What the camera holds now is not what the cache says: read it all again. A failure here
     // has been shown too; the cache then keeps what the reads before it found.
+    planned = done + kReadAccesses;
     RegisterBytes after{};
-    ReadCamera(slots, after);
+    ReadCamera(slots, after, count_read);
   }
-  step(total);
+  // A stop or a failure leaves accesses undone that will never be.
+  done = planned;
+  tell();
   return report;
 }
 

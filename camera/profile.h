@@ -57,12 +57,21 @@ struct Profile {
 // Where a file is wrong. `line` is 0 where no line applies (a file that cannot be opened), `key`
 // empty where no key does (a syntax error between keys).
 struct ProfileError {
+  // A key that names no setting, or no readable register: each program says where its user
+  // finds the names.
+  enum class Unknown { kNone, kSetting, kRegister };
+
   std::string file;
   int line = 0;
   std::string key;
   std::string text;
-  // "FILE:LINE: KEY: TEXT", leaving out what is unknown.
+  Unknown unknown = Unknown::kNone;
+  // "FILE:LINE: KEY: TEXT", leaving out what is unknown; for an unknown name, TEXT is followed by
+  // the brelin-ctl command that lists the names.
   std::string Message() const;
+  // The same with the caller's own words on where the names are listed (" (...)" after TEXT,
+  // nothing when empty).
+  std::string Message(std::string_view settings_listed, std::string_view registers_listed) const;
 };
 
 // Parses a profile's text; `file` names it in errors. False with `error` set on the first fault.
@@ -71,6 +80,15 @@ bool ParseProfile(std::string_view text, const std::string& file, Profile& profi
 // Reads and parses a regular file, a pipe or a FIFO of at most kMaxProfileBytes.
 bool ReadProfileFile(const std::string& path, Profile& profile, ProfileError& error,
                      std::string* text = nullptr);
+// Reads the same without parsing it: what ReadProfileFile parses, with the same errors.
+bool ReadProfileText(const std::string& path, std::string& text, ProfileError& error);
+// True for a text that begins as every profile does: the first line that is neither blank nor a
+// comment sets the format ("format = 1"). TOML puts a file's top-level keys before its first
+// table, and format is a profile's only one, so a text this refuses is no profile; one it takes
+// may still be a bad one, which parsing tells.
+bool BeginsLikeProfile(std::string_view text);
+// The file-name suffix of profiles, without the dot.
+inline constexpr std::string_view kProfileSuffix = "toml";
 // The same from an open descriptor (standard input), named `file` in errors; a read error (a
 // directory given as standard input) is reported with errno's text.
 // `text`, when given, gets the bytes read (also for a file that did not parse).
@@ -121,9 +139,21 @@ bool Differs(const RegisterBytes& bytes, const Setting& setting, unsigned value)
 // The camera's value as the diff shows it ("0x17", "0x17 (second copy 0x10)").
 std::string CameraValueText(const RegisterBytes& bytes, const Setting& setting);
 
+// The register accesses of one full read of the camera: every readable register once.
+inline constexpr int kReadAccesses = [] {
+  int readable = 0;
+  for (const RegisterDescriptor& row : kRegisterMap) readable += row.readable != 0 ? 1 : 0;
+  return readable;
+}();
+
+// Told how far a camera operation is: the register accesses done and those planned so far.
+using ProgressFunction = std::function<void(int done, int planned)>;
+
 // Reads every readable register into the cache, as a refresh does, and into `bytes`; a failed
-// read stops at once (its bus error has been shown) and returns 1.
-std::uint8_t ReadCamera(RegisterSlots& slots, RegisterBytes& bytes);
+// read stops at once (its bus error has been shown) and returns 1. `progress` is told (0,
+// kReadAccesses) first and then after each register read.
+std::uint8_t ReadCamera(RegisterSlots& slots, RegisterBytes& bytes,
+                        const ProgressFunction& progress = {});
 
 // The settings where camera and profile differ, in table order.
 struct Difference {
@@ -197,9 +227,12 @@ using StopFunction = std::function<bool()>;
 // and `not_written` (of report.changed); it stops at a failed write (kBusFailure) or when `stop`
 // says so (kInterrupted), and returns false then. ReadBack reads every written register back and
 // compares (mismatches; a failed read or a stop leaves the rest in `unverified_slots`).
+// `after_access` runs after each write or read-back that succeeded.
 bool WritePlan(RegisterSlots& slots, const std::vector<PlannedWrite>& plan,
-               const StopFunction& stop, ApplyReport& report);
-bool ReadBack(RegisterSlots& slots, const StopFunction& stop, ApplyReport& report);
+               const StopFunction& stop, ApplyReport& report,
+               const std::function<void()>& after_access = {});
+bool ReadBack(RegisterSlots& slots, const StopFunction& stop, ApplyReport& report,
+              const std::function<void()>& after_access = {});
 
 struct ApplyHooks {
   // Asked when the profile names another camera type or software version; false (or no
@@ -208,9 +241,10 @@ struct ApplyHooks {
   // Called once after the first read and before the first write, with the camera's bytes; false
   // leaves the camera alone (brelin-ctl keeps them in a backup file here).
   std::function<bool(const RegisterBytes& before, const std::vector<Id>& changed)> keep;
-  // Called before each bus step with the steps done and the steps in all (a read, a write, a read
-  // back); the total grows once the plan is known.
-  std::function<void(int done, int total)> progress;
+  // Told (0, kReadAccesses) first, then after each register access. What is planned grows by the
+  // writes and read-backs once the plan is known, and by another full read after a bus failure;
+  // the last call has done == planned.
+  ProgressFunction progress;
   // Asked before each write and read-back; true stops the apply there (kInterrupted).
   StopFunction stop;
 };

@@ -16,6 +16,16 @@ class MessageSink {
     (void)details;
     ShowWarning(text);
   }
+  // A modal box with the information icon and OK alone: what an action the user asked for did,
+  // with more behind the details button where `details` is not empty. Sinks without such a box
+  // show it as a warning.
+  virtual void ShowInformation(const std::string& text, const std::string& details) {
+    if (details.empty()) {
+      ShowWarning(text);
+    } else {
+      ShowWarningWithDetails(text, details);
+    }
+  }
   // A modal box with the warning icon, OK (the default) and Cancel; true for OK.
   virtual bool Confirm(const std::string& text) = 0;
 };

@@ -53,7 +53,7 @@ std::uint8_t RegisterSlots::GetSlot(int slot) const {
   return cache_[slot];
 }
 
-int RegisterSlots::ReadMappedRows() {
+int RegisterSlots::ReadMappedRows(const std::function<void()>& after_read) {
   for (const RegisterDescriptor& row : kRegisterMap) {
     std::uint8_t value = 0;
     std::uint8_t failed = 0;
@@ -63,6 +63,7 @@ int RegisterSlots::ReadMappedRows() {
     link_.Pause(kReadAllRowMs);
     if (failed != 0) return row.slot;
     cache_[row.slot] = value;
+    if (row.readable != 0 && after_read) after_read();
   }
   return kNoFailedRow;
 }

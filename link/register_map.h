@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "link/bus_address.h"
@@ -317,8 +318,9 @@ class RegisterSlots {
   std::uint8_t GetSlot(int slot) const;
   // Reads every readable row in map order into the cache, with its pause after each row; stops
   // at the first failure and returns that row's slot (kNoFailedRow when all were read). It says
-  // nothing: how a failure is worded is the caller's choice.
-  int ReadMappedRows();
+  // nothing: how a failure is worded is the caller's choice. `after_read` runs after each read
+  // that succeeded, once its pause is over (a progress window counts them).
+  int ReadMappedRows(const std::function<void()>& after_read = {});
   // ReadMappedRows for the panel's refresh: 0, or 1 after kReadAllFailedMessage.
   std::uint8_t ReadAllSlots();
   // Direct assignment of the link's bus address (start-up and the address search only).

@@ -107,6 +107,10 @@ class TracingSink : public MessageSink {
     if (trace_) trace_->Line("message " + EscapeTraceText(text));
     inner_.ShowWarningWithDetails(text, details);
   }
+  void ShowInformation(const std::string& text, const std::string& details) override {
+    if (trace_) trace_->Line("message " + EscapeTraceText(text));
+    inner_.ShowInformation(text, details);
+  }
   bool Confirm(const std::string& text) override {
     bool ok = inner_.Confirm(text);
     if (trace_) trace_->Line("confirm " + EscapeTraceText(text) + (ok ? " -> ok" : " -> cancel"));

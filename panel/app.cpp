@@ -18,7 +18,8 @@ CMyBrelin_ControllerApp::CMyBrelin_ControllerApp(int& argc, char** argv)
     : QApplication(argc, argv) {}
 
 int CMyBrelin_ControllerApp::Run(const brelin::StartOptions& options) {
-  // Named as a per-user settings store, but nothing is ever read or written there.
+  // The per-user settings store (QSettings) is named after these: it keeps the folder the
+  // profile file dialogs used last, and nothing else.
   setOrganizationName(QStringLiteral("Local AppWizard-Generated Applications"));
   // Ties the window to the installed desktop entry, so the desktop shows the entry's icon and name.
   setDesktopFileName(QStringLiteral("brelin-controller"));

@@ -1246,8 +1246,8 @@ std::vector<QString> OpenedMenu(const std::function<void()>& open, QPoint* at = 
   return entries;
 }
 
-const std::vector<QString> kWindowMenu = {"&Close", "Save Settings to File...",
-                                          "Load Settings from File...", "",
+const std::vector<QString> kWindowMenu = {"&Close", "&Save Settings to File...",
+                                          "&Load Settings from File...", "",
                                           "&About Brelin_Controller..."};
 
 TEST(WindowMenu, AltSpaceOpensItWithAboutLastAfterASeparator) {

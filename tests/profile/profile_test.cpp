@@ -17,6 +17,7 @@
 namespace brelin::camera::testing {
 namespace {
 
+using brelin::testing::CompletedAccesses;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
@@ -273,6 +274,106 @@ TEST(ProfileRead, FilesThatAreNoProfileAreRefusedByName) {
   EXPECT_THAT(error.Message(), HasSubstr("larger than a profile can be"));
 }
 
+TEST(ProfileRead, EachProgramSaysWhereItsUserFindsTheNames) {
+  struct Case {
+    const char* text;
+    const char* default_message;
+    const char* own_words;
+  };
+  const Case cases[] = {
+      {.text = "format = 1\n[settings]\nzoom = 3\n",
+       .default_message = "bad.toml:3: zoom: unknown setting (brelin-ctl list shows them all)",
+       .own_words = "bad.toml:3: zoom: unknown setting (see the settings)"},
+      {.text = "format = 1\n[registers]\n99 = 0x01\n",
+       .default_message = "bad.toml:3: registers.99: no readable register of the camera "
+                          "(brelin-ctl dump shows them all)",
+       .own_words = "bad.toml:3: registers.99: no readable register of the camera"},
+      // A fault that names no unknown key has nothing to add.
+      {.text = "format = 1\n[settings]\nshutter-max = 0x40\n",
+       .default_message = "bad.toml:3: shutter-max: 0x40 is out of range 0x00..0x32",
+       .own_words = "bad.toml:3: shutter-max: 0x40 is out of range 0x00..0x32"},
+  };
+  for (const Case& c : cases) {
+    Profile profile;
+    ProfileError error;
+    ASSERT_FALSE(ParseProfile(c.text, "bad.toml", profile, error)) << c.text;
+    EXPECT_EQ(error.Message(), c.default_message);
+    EXPECT_EQ(error.Message("see the settings", ""), c.own_words);
+  }
+}
+
+struct Beginning {
+  const char* name;
+  const char* text;
+  bool profile;
+};
+
+class ProfileBeginning : public ::testing::TestWithParam<Beginning> {};
+
+TEST_P(ProfileBeginning, TellsAProfileByItsFirstLine) {
+  EXPECT_EQ(BeginsLikeProfile(GetParam().text), GetParam().profile);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProfileBeginning,
+    ::testing::Values(
+        Beginning{.name = "format_first", .text = "format = 1\n[settings]\n", .profile = true},
+        Beginning{.name = "no_blanks", .text = "format=1", .profile = true},
+        Beginning{.name = "after_comments_and_blank_lines",
+                  .text = "# camera 7\n\n  \t# checked\r\n\r\nformat = 1\n",
+                  .profile = true},
+        Beginning{.name = "byte_order_mark",
+                  .text = "\xEF\xBB\xBF"
+                          "format = 1\n",
+                  .profile = true},
+        Beginning{.name = "quoted_key", .text = "\"format\" = 1\n", .profile = true},
+        Beginning{.name = "another_format_number", .text = "format = 2\n", .profile = true},
+        Beginning{.name = "empty", .text = "", .profile = false},
+        Beginning{.name = "comments_only", .text = "# nothing\n\n", .profile = false},
+        Beginning{.name = "table_first",
+                  .text = "[package]\nname = \"x\"\nformat = 1\n",
+                  .profile = false},
+        Beginning{
+            .name = "another_key_first", .text = "mirror = true\nformat = 1\n", .profile = false},
+        Beginning{.name = "longer_key", .text = "formats = 1\n", .profile = false},
+        Beginning{.name = "no_equals_sign", .text = "format 1\n", .profile = false},
+        Beginning{.name = "picture", .text = "\x89PNG\r\n\x1a\n", .profile = false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The first-line rule refuses only what the reader would refuse anyway.
+TEST(ProfileBeginning, EveryFileTheReaderTakesBeginsLikeAProfile) {
+  Rig rig(kSetUp);
+  std::vector<std::string> taken = {Export(rig), "format = 1\n[settings]\nmirror = true\n",
+                                    "# hand-written\n\nformat = 1\n"};
+  RegisterBytes bytes{};
+  ASSERT_EQ(ReadCamera(rig.slots, bytes), 0);
+  taken.push_back(FormatProfile(BackupFromBytes(bytes), kOrigin));
+  for (const std::string& text : taken) {
+    Profile profile;
+    ProfileError error;
+    ASSERT_TRUE(ParseProfile(text, "p.toml", profile, error)) << error.Message();
+    EXPECT_TRUE(BeginsLikeProfile(text)) << text;
+  }
+  for (const BadFile& bad : kBadFiles) {
+    Profile profile;
+    ProfileError error;
+    if (!BeginsLikeProfile(bad.text)) {
+      EXPECT_FALSE(ParseProfile(bad.text, "bad.toml", profile, error)) << bad.name;
+    }
+  }
+}
+
+TEST(ProfileRead, TheTextOfAFileIsReadWithTheSameChecksAsAProfile) {
+  const brelin::testing::TempDir temp("brelin-profile");
+  std::string text;
+  ProfileError error;
+  const std::string path = temp.File("p.toml", "format = 1\n[settings]\nzoom = 1\n");
+  ASSERT_TRUE(ReadProfileText(path, text, error));
+  EXPECT_EQ(text, "format = 1\n[settings]\nzoom = 1\n");
+  EXPECT_FALSE(ReadProfileText(temp.path().string(), text, error));
+  EXPECT_EQ(error.Message(), temp.path().string() + ": Is a directory");
+}
+
 TEST(ProfileWrite, WritesAWholeFileOrNone) {
   const brelin::testing::TempDir temp("brelin-profile");
   const std::filesystem::path& dir = temp.path();
@@ -421,6 +522,79 @@ TEST(ProfileApply, ABusFailureMidwayStopsAtOnceSaysWhatWasWrittenAndReadsTheCame
             "wb-blue-2, wb-red-3, wb-blue-3, awb-weight, awb-x, awb-y, awb-width, awb-height, "
             "sharpening, sharpness, day-night, d2n-level, n2d-level, d2n-delay, n2d-delay, "
             "brightness");
+}
+
+// What a progress window is told: the accesses done, each time one went through, and those
+// planned, which grow as the apply learns of them.
+struct ProgressCase {
+  const char* name;
+  const char* faults;
+  const char* profile;
+  int first_planned;
+  int last;  // the register accesses in all
+};
+
+class ProfileProgress : public ::testing::TestWithParam<ProgressCase> {};
+
+TEST_P(ProfileProgress, CountsEveryRegisterAccessAsItGoesThrough) {
+  const ProgressCase& c = GetParam();
+  Rig rig({}, c.faults);
+  std::vector<std::pair<int, int>> told;
+  ApplyHooks hooks;
+  hooks.progress = [&](int done, int planned) {
+    told.emplace_back(done, planned);
+    // Each count is told once its access is over, not before.
+    EXPECT_EQ(done, CompletedAccesses(rig.Bus())) << "after " << told.size() << " calls";
+    EXPECT_LE(done, planned);
+  };
+  ApplyProfile(rig.slots, Parse(c.profile), hooks);
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.front(), std::make_pair(0, c.first_planned));
+  EXPECT_EQ(told.back(), std::make_pair(c.last, c.last));
+  EXPECT_EQ(CompletedAccesses(rig.Bus()), c.last);
+  for (std::size_t i = 1; i < told.size(); ++i) {
+    EXPECT_GE(told[i].first, told[i - 1].first);
+    EXPECT_GE(told[i].second, told[i - 1].second);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProfileProgress,
+    ::testing::Values(
+        // 30 reads, nothing to write.
+        ProgressCase{.name = "NothingToWrite",
+                     .faults = "",
+                     .profile = "format = 1\n[settings]\nbrightness = 0x10\n",
+                     .first_planned = kReadAccesses,
+                     .last = kReadAccesses},
+        // 30 reads, two writes, two read-backs.
+        ProgressCase{.name = "TwoRegisters",
+                     .faults = "",
+                     .profile = "format = 1\n[settings]\nmirror = true\nbrightness = 0x1a\n",
+                     .first_planned = kReadAccesses,
+                     .last = kReadAccesses + 4},
+        // 30 reads, one write that went through, the one that failed, then 30 reads again.
+        ProgressCase{.name = "BusFailureReadsAgain",
+                     .faults = "send:1b=14x1",
+                     .profile = "format = 1\n[settings]\nagc-upper = 0x88\nagc-lower = 0x40\n",
+                     .first_planned = kReadAccesses,
+                     .last = kReadAccesses + 1 + kReadAccesses}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProfileProgress, AFullReadIsThirtyRegisterReads) {
+  EXPECT_EQ(kReadAccesses, static_cast<int>(FullRead().size()));
+  Rig rig;
+  RegisterBytes bytes{};
+  std::vector<int> told;
+  ASSERT_EQ(ReadCamera(rig.slots, bytes,
+                       [&](int done, int planned) {
+                         EXPECT_EQ(planned, kReadAccesses);
+                         EXPECT_EQ(done, CompletedAccesses(rig.Bus()));
+                         told.push_back(done);
+                       }),
+            0);
+  ASSERT_EQ(told.size(), static_cast<std::size_t>(kReadAccesses) + 1);
+  EXPECT_EQ(told.back(), kReadAccesses);
 }
 
 TEST(ProfileApply, AFailedFirstReadWritesNothing) {

@@ -100,6 +100,14 @@ std::vector<std::uint8_t> ReadRequests(const std::vector<BusRecord>& bus) {
   return reads;
 }
 
+int CompletedAccesses(const std::vector<BusRecord>& bus) {
+  int accesses = static_cast<int>(WritesByRequest(bus).size());
+  for (const BusRecord& record : bus) {
+    if (record.call == Call::kReceive && record.status == 0) ++accesses;
+  }
+  return accesses;
+}
+
 std::vector<std::string> BusSteps(const std::vector<TraceEvent>& events) {
   const std::vector<BusRecord> bus = BusRecords(events);
   const std::map<std::size_t, std::uint8_t> writes = WritesByRequest(bus);

@@ -56,6 +56,9 @@ std::vector<BusRecord> BusRecords(const std::vector<std::string>& lines);
 std::vector<RegisterWrite> CompletedWrites(const std::vector<BusRecord>& bus);
 // The register of every read request, in order.
 std::vector<std::uint8_t> ReadRequests(const std::vector<BusRecord>& bus);
+// The register accesses that went through: the completed writes and the receives the camera
+// answered.
+int CompletedAccesses(const std::vector<BusRecord>& bus);
 
 // The camera traffic as short steps in order, for tests where the order matters: "write RR=VV"
 // for a completed write, "read RR" for an accepted read request, "pause 1000" for the long pauses;

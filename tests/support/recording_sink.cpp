@@ -15,6 +15,13 @@ void RecordingSink::ShowWarningWithDetails(const std::string& text, const std::s
   if (on_message) on_message(text);
 }
 
+void RecordingSink::ShowInformation(const std::string& text, const std::string& more) {
+  information.push_back(text);
+  information_details.push_back(more);
+  if (log_ != nullptr) log_->push_back("information " + text + (more.empty() ? "" : " | " + more));
+  if (on_message) on_message(text);
+}
+
 bool RecordingSink::Confirm(const std::string& text) {
   confirmations.push_back(text);
   if (on_message) on_message(text);
