@@ -48,7 +48,11 @@ for run in "1024x600 1 1" "1024x600 1 1.5" "1024x600 2 1" "1920x1080 1 1"; do
   if [ ! -S "$work/$socket" ]; then
     echo "FAIL $run: weston did not start"; cat "$work/weston.log"; failures=$((failures + 1))
   else
-    XDG_RUNTIME_DIR="$work" WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland \
+    # In the sanitizer build: no leak check here. libwayland-client and the graphics libraries
+    # Qt's Wayland plugin loads (and unloads, so their frames have no name) keep allocations past
+    # exit; the panel's own code is leak-checked by the offscreen tests.
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+      XDG_RUNTIME_DIR="$work" WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland \
       QT_SCALE_FACTOR="$qt_scale" BRELIN_TEST_BACKGROUND="$background" BRELIN_TEST_PANEL="$panel" \
       timeout 30 "$probe" --gtest_brief=1 > "$work/probe.log" 2>&1
     status=$?
