@@ -45,6 +45,7 @@
 #include "panel/busy.h"
 #include "panel/control_ids.h"
 #include "panel/dialog.h"
+#include "panel/font_config.h"
 
 namespace {
 
@@ -726,6 +727,8 @@ int main(int argc, char** argv) {
   Options options = ParseOptions(argc, argv);
   if (options.spawned_at == 0) options.spawned_at = StartAgain(argc, argv);
 
+  // As the program starts: the font configuration is read meanwhile.
+  const brelin::FontConfigReader fonts;
   QApplication app(argc, argv);
   // As the program starts.
   app.setOrganizationName(QStringLiteral("Local AppWizard-Generated Applications"));

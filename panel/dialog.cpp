@@ -16,6 +16,7 @@
 #include "panel/console_group.h"
 #include "panel/control_factory.h"
 #include "panel/dialog_units.h"
+#include "panel/font_config.h"
 #include "panel/gain_group.h"
 #include "panel/hex_field.h"
 #include "panel/layout.h"
@@ -43,6 +44,8 @@ CMyBrelin_ControllerDlg::CMyBrelin_ControllerDlg(brelin::RegisterSlots& slots, Q
   });
   // Before the first control: Qt makes a widget's accessibility when it is first asked for.
   brelin::InstallAccessibility();
+  // The first text measure: the font configuration read meanwhile must be there.
+  brelin::FontConfigReader::Wait();
   const brelin::DialogUnits units(font());
   client_ = brelin::BuildControls(this, units, *this);
   setFixedSize(client_->size());

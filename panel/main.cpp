@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "panel/app.h"
+#include "panel/font_config.h"
 #include "panel/start_options.h"
 
 int main(int argc, char** argv) {
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", line->c_str());
     return 1;
   }
+  // Meanwhile the application object and the window's resources are made.
+  const brelin::FontConfigReader fonts;
   brelin::PlatformGuard guard;
   CMyBrelin_ControllerApp app(argc, argv);
   guard.Release();

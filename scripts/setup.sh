@@ -8,7 +8,7 @@
 set -euo pipefail
 
 build_packages=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
-                libcli11-dev libtomlplusplus-dev nlohmann-json3-dev libv4l-dev
+                libcli11-dev libtomlplusplus-dev nlohmann-json3-dev libv4l-dev libfontconfig-dev
                 pkg-config libusb-1.0-0-dev)
 test_packages=(libgtest-dev libgmock-dev clang libclang-rt-dev clang-format valgrind
                xvfb xauth imagemagick openbox x11-utils lintian appstream git
