@@ -190,6 +190,16 @@ void ProfileMenu::TellApplied(const camera::ApplyReport& report, const std::stri
   }
 }
 
+void ProfileMenu::Finish(const camera::ApplyReport& report, const std::string& what) {
+  using camera::ApplyOutcome;
+  // What went wrong is told first: the refresh may add bus errors of its own. An apply that went
+  // through is told over the panel that already shows what the camera now holds.
+  const bool applied = report.outcome == ApplyOutcome::kApplied;
+  if (!applied) TellApplied(report, what);
+  if (report.outcome != ApplyOutcome::kReadFailed) dialog_.RefreshFromCamera();
+  if (applied) TellApplied(report, what);
+}
+
 void ProfileMenu::Load(const QString& path) {
   camera::Profile profile;
   camera::ProfileError error;
@@ -233,8 +243,10 @@ void ProfileMenu::LoadProfile(const QString& path, const camera::Profile& profil
   using camera::ApplyOutcome;
   // A question the user answered with Cancel needs no box to say so.
   if (report.outcome == ApplyOutcome::kRefused) return;
-  TellApplied(report, Utf8(name));
-  if (report.outcome == ApplyOutcome::kReadFailed) return;
+  if (report.outcome == ApplyOutcome::kReadFailed) {
+    Finish(report, Utf8(name));
+    return;
+  }
   // This load's undo replaces the last one's; a load that changed nothing leaves nothing to undo.
   // (A refused file, a cancelled question or an unread camera was no load: the last undo stays.)
   if (report.writes > 0 || report.outcome == ApplyOutcome::kBusFailure) {
@@ -248,21 +260,20 @@ void ProfileMenu::LoadProfile(const QString& path, const camera::Profile& profil
     undo_profile_.reset();
   }
   undo_->setVisible(undo_profile_.has_value());
-  dialog_.RefreshFromCamera();
+  Finish(report, Utf8(name));
 }
 
 void ProfileMenu::UndoLoad() {
   if (!undo_profile_) return;
   const camera::ApplyReport report =
       Apply(*undo_profile_, QStringLiteral("Putting back the settings as they were..."));
-  TellApplied(report, "Undo load of " + Utf8(undo_name_));
   // A failed undo may be tried again; one that went through is done.
   if (report.outcome == camera::ApplyOutcome::kApplied ||
       report.outcome == camera::ApplyOutcome::kMismatch) {
     undo_profile_.reset();
     undo_->setVisible(false);
   }
-  if (report.outcome != camera::ApplyOutcome::kReadFailed) dialog_.RefreshFromCamera();
+  Finish(report, "Undo load of " + Utf8(undo_name_));
 }
 
 QString ProfileMenu::DroppedFile(const QMimeData* data) {

@@ -71,6 +71,8 @@ class ProfileMenu : public QObject {
   void LoadProfile(const QString& path, const camera::Profile& profile);
   // Tells what an apply did, in one line, with the details behind the box's button.
   void TellApplied(const camera::ApplyReport& report, const std::string& what);
+  // Tells what the apply did and shows the camera's values again (not after an unread camera).
+  void Finish(const camera::ApplyReport& report, const std::string& what);
 
   DataExchange& dialog_;
   QWidget& window_;

@@ -119,10 +119,17 @@ TEST_F(ProfileMenuTest, LoadWritesTheDifferencesShowsProgressRefreshesAndOffersU
       }
     }
   };
+  // The box that says what was written stands over a panel that already shows it.
+  std::vector<std::string> shown_with_box;
+  panel.sink().on_message = [&](const std::string&) {
+    shown_with_box.push_back(panel.Text(kAgcLowerField).toStdString() +
+                             (panel.Checked(kMirrorBox) ? " mirrored" : " plain"));
+  };
   panel.Clear();
   Menu(panel).load_action()->trigger();
   panel.on_pause = nullptr;
   EXPECT_TRUE(progress_shown);
+  EXPECT_THAT(shown_with_box, ElementsAre("40 mirrored"));
   // brightness already holds 0x10: only the two that differ, in the table's order.
   EXPECT_THAT(panel.Writes(),
               ElementsAre(RegisterWrite{0x30, 0x1c, 0x40}, RegisterWrite{0x30, 0x04, 0xf8}));
@@ -138,7 +145,9 @@ TEST_F(ProfileMenuTest, LoadWritesTheDifferencesShowsProgressRefreshesAndOffersU
 
   panel.Clear();
   panel.sink().information.clear();
+  shown_with_box.clear();
   Menu(panel).undo_action()->trigger();
+  EXPECT_THAT(shown_with_box, ElementsAre("32 plain"));
   EXPECT_THAT(panel.Writes(),
               ElementsAre(RegisterWrite{0x30, 0x1c, 0x32}, RegisterWrite{0x30, 0x04, 0x78}));
   EXPECT_THAT(panel.sink().information,
