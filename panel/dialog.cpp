@@ -47,9 +47,11 @@ CMyBrelin_ControllerDlg::CMyBrelin_ControllerDlg(brelin::RegisterSlots& slots, Q
   // The first text measure: the font configuration read meanwhile must be there.
   brelin::FontConfigReader::Wait();
   const brelin::DialogUnits units(font());
+  // The controls are made in the font they show their texts in, so that a text is fitted to its
+  // box in that font (and only where that font would cut it off).
+  setFont(brelin::DialogUnits::TextFont(font()));
   client_ = brelin::BuildControls(this, units, *this);
   setFixedSize(client_->size());
-  setFont(brelin::DialogUnits::TextFont(font()));
   brelin::NestInGroups(*client_);
   for (const auto& [id, control] : controls()) control->installEventFilter(this);
   connect(Button(brelin::kExitButton), &QPushButton::clicked, this, &QDialog::reject);

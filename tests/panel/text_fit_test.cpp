@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -131,6 +132,67 @@ TEST_P(TextFit, NoControlRunsIntoAnother) {
                                   << both.width() << "x" << both.height() << " px";
     }
   }
+}
+
+// A text is narrowed (or made smaller) only where the font it is shown in would cut it off: one step
+// wider, in the size it is shown at, it no longer fits its box.
+TEST_P(TextFit, TextsAreNarrowedOnlyWhereTheirShownFontWouldCutThemOff) {
+  const QFont text_font = panel_->dialog().font();
+  // What the control's size hint asks for in `font`, from a twin that is given that font.
+  auto needed = [](QWidget* widget, const QFont& font) {
+    if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+      QCheckBox twin(box->text());
+      twin.setFont(font);
+      return twin.sizeHint().width();
+    }
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+      QLabel twin(label->text());
+      twin.setTextFormat(label->textFormat());
+      twin.setAlignment(label->alignment());
+      twin.setFont(font);
+      return twin.sizeHint().width();
+    }
+    return NeededTextWidth(*widget, font).value_or(0);
+  };
+  // A label may end next to the control beside it, or reach into it: its text then ends a gap
+  // before that control's visible part (a slider's groove), not at the end of its box.
+  auto ends_at_a_control = [&](const QWidget* label) {
+    const QRect box(OnClient(label), label->size());
+    for (QWidget* other : client().findChildren<QWidget*>()) {
+      const QRect rect(OnClient(other), other->size());
+      if (other != label && other->isVisible() && qobject_cast<const QLabel*>(other) == nullptr &&
+          qobject_cast<QGroupBox*>(other) == nullptr &&
+          qobject_cast<QComboBox*>(other->parentWidget()) == nullptr &&
+          rect.left() > box.left() && rect.left() <= box.right() + 10 &&
+          rect.top() <= box.bottom() && rect.bottom() >= box.top())
+        return true;
+    }
+    return false;
+  };
+  int fitted = 0;
+  for (QWidget* widget : client().findChildren<QWidget*>()) {
+    const bool has_text = (qobject_cast<QLabel*>(widget) != nullptr &&
+                           !qobject_cast<QLabel*>(widget)->text().isEmpty()) ||
+                          qobject_cast<QAbstractButton*>(widget) != nullptr ||
+                          qobject_cast<QComboBox*>(widget) != nullptr ||
+                          qobject_cast<QGroupBox*>(widget) != nullptr;
+    const QFont font = widget->font();
+    const int stretch = font.stretch() == QFont::AnyStretch ? 100 : font.stretch();
+    if (!has_text || (stretch == 100 && font.pointSizeF() == text_font.pointSizeF())) continue;
+    if (qobject_cast<QLabel*>(widget) != nullptr && ends_at_a_control(widget)) continue;
+    SCOPED_TRACE(widget->objectName().toStdString() + " " + font.toString().toStdString());
+    EXPECT_LE(font.pointSizeF(), text_font.pointSizeF());
+    QFont wider = font;
+    if (font.pointSizeF() < text_font.pointSizeF()) {
+      wider.setPointSizeF(font.pointSizeF() + 0.25);
+    } else {
+      wider.setStretch(stretch + 5);
+    }
+    EXPECT_GT(needed(widget, wider), widget->width());
+    ++fitted;
+  }
+  // At these fonts some texts of the layout must be narrowed to fit.
+  EXPECT_GT(fitted, 0);
 }
 
 // The fitting measures the fonts it tries without giving them to a label: each measure must be the
