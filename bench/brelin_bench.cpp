@@ -215,6 +215,14 @@ double MainThreadCpuMs() {
   return ns / 1e6;
 }
 
+// How long the user-interface thread was ready to run but waited for a processor.
+double MainThreadRunQueueMs() {
+  std::ifstream file("/proc/self/task/" + std::to_string(getpid()) + "/schedstat");
+  double on_cpu_ns = 0, waiting_ns = 0;
+  file >> on_cpu_ns >> waiting_ns;
+  return waiting_ns / 1e6;
+}
+
 long MainThreadSwitches() {
   const std::string path = "/proc/self/task/" + std::to_string(getpid()) + "/status";
   return StatusField(path, "voluntary_ctxt_switches") +
@@ -530,6 +538,9 @@ class WindowShown {
           std::lock_guard lock(mutex_);
           shown_at_ = MonotonicNs();
           pauses_ms_ = meter.asked();
+          cpu_ms_ = ProcessCpuMs();
+          main_cpu_ms_ = MainThreadCpuMs();
+          main_waiting_ms_ = MainThreadRunQueueMs();
           shown_ = true;
           changed_.notify_all();
         }) {}
@@ -540,6 +551,11 @@ class WindowShown {
   }
   std::int64_t shown_at() const { return shown_at_; }
   double pauses_ms() const { return pauses_ms_; }
+  // CPU time until then: the process's, the user-interface thread's, and how long that thread
+  // waited for a processor.
+  double cpu_ms() const { return cpu_ms_; }
+  double main_cpu_ms() const { return main_cpu_ms_; }
+  double main_waiting_ms() const { return main_waiting_ms_; }
 
  private:
   std::mutex mutex_;
@@ -547,6 +563,9 @@ class WindowShown {
   bool shown_ = false;
   std::int64_t shown_at_ = 0;
   double pauses_ms_ = 0;
+  double cpu_ms_ = 0;
+  double main_cpu_ms_ = 0;
+  double main_waiting_ms_ = 0;
   FirstPaint first_paint_;
 };
 
@@ -554,10 +573,15 @@ class WindowShown {
 struct Options {
   std::int64_t spawned_at = 0;  // 0: not started again yet
   double idle_seconds = 3;
+  // Only the start is timed: the window closes as soon as it has shown.
+  bool start_only = false;
 };
 
 Options ParseOptions(int argc, char** argv) {
   Options options;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--start-only") == 0) options.start_only = true;
+  }
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--spawned-at") == 0)
       options.spawned_at = std::strtoll(argv[i + 1], nullptr, 10);
@@ -726,6 +750,7 @@ bool MeetsTargets(const std::vector<Scenario>& scenarios, double start_own_ms, c
 int main(int argc, char** argv) {
   Options options = ParseOptions(argc, argv);
   if (options.spawned_at == 0) options.spawned_at = StartAgain(argc, argv);
+  const std::int64_t main_at = MonotonicNs();
 
   // As the program starts: the font configuration is read meanwhile.
   const brelin::FontConfigReader fonts;
@@ -733,8 +758,10 @@ int main(int argc, char** argv) {
   // As the program starts.
   app.setOrganizationName(QStringLiteral("Local AppWizard-Generated Applications"));
   app.setWindowIcon(brelin::ApplicationIcon());
+  const std::int64_t app_at = MonotonicNs();
 
   Bench bench;
+  const std::int64_t built_at = MonotonicNs();
   WindowShown shown(bench.meter);
   shown.Watch(bench.dialog);
 
@@ -744,6 +771,10 @@ int main(int argc, char** argv) {
   brelin::bench::PictureFigures picture;
   std::thread watcher([&] {
     shown.Wait();
+    if (options.start_only) {
+      QMetaObject::invokeMethod(&bench.dialog, [&] { bench.dialog.reject(); }, Qt::QueuedConnection);
+      return;
+    }
     idle = MeasureIdle(options.idle_seconds);
     QMetaObject::invokeMethod(
         &bench.dialog,
@@ -759,6 +790,24 @@ int main(int argc, char** argv) {
   // The program's own start: pause, defaults, first refresh, then the window in its modal run.
   bench.dialog.DoModal();
   watcher.join();
+  if (options.start_only) {
+    const double start_ms = (shown.shown_at() - options.spawned_at) / 1e6;
+    const double own_ms = start_ms - shown.pauses_ms();
+    std::printf("process start to window shown: %.1f ms (pauses %.1f ms; own %.1f ms)\n", start_ms,
+                shown.pauses_ms(), own_ms);
+    std::printf(
+        "  CPU until then: %.1f ms, %.1f ms of it the user-interface thread's, which waited "
+        "%.1f ms for a processor\n",
+        shown.cpu_ms(), shown.main_cpu_ms(), shown.main_waiting_ms());
+    std::printf(
+        "  exec to main %.1f ms, application object %.1f ms, dialog built %.1f ms, then to its "
+        "first paint %.1f ms less the pauses\n",
+        (main_at - options.spawned_at) / 1e6, (app_at - main_at) / 1e6, (built_at - app_at) / 1e6,
+        (shown.shown_at() - built_at) / 1e6 - shown.pauses_ms());
+    std::printf("  %-48s %-8s %.1f ms\n", "start: own time < 30 ms", own_ms < 30 ? "met" : "MISSED",
+                own_ms);
+    return own_ms < 30 ? 0 : 1;
+  }
 
   // brelin-ctl, after the dialog has closed: nothing else of the bench runs meanwhile.
   const std::vector<CtlScenario> ctl = TimeCtl();
