@@ -236,23 +236,32 @@ double ProcessCpuMs() {
   return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
-// Notes the first paint of the dialog: the moment the window is on the screen.
+// Notes the first paint in the dialog's window: the moment the window is on the screen.
 class FirstPaint : public QObject {
  public:
   explicit FirstPaint(std::function<void()> painted) : painted_(std::move(painted)) {}
 
+  // Watches every widget of `window`: where its children cover the whole window (a scrolled
+  // window under a window manager), the window itself gets no paint event of its own.
+  void Watch(QWidget& window) {
+    window_ = &window;
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+
  protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint && painted_) {
-      auto painted = std::move(painted_);
-      painted_ = nullptr;
-      painted();
-    }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Paint || !painted_ || !watched->isWidgetType()) return false;
+    if (static_cast<QWidget*>(watched)->window() != window_) return false;
+    auto painted = std::move(painted_);
+    painted_ = nullptr;
+    QCoreApplication::instance()->removeEventFilter(this);
+    painted();
     return false;
   }
 
  private:
   std::function<void()> painted_;
+  QWidget* window_ = nullptr;
 };
 
 // One scenario's worst run as a row of the table; `last` is its last column (the pauses shorter
@@ -538,19 +547,24 @@ class WindowShown {
           std::lock_guard lock(mutex_);
           shown_at_ = MonotonicNs();
           pauses_ms_ = meter.asked();
+          pauses_took_ms_ = meter.took();
+          pause_count_ = meter.count();
           cpu_ms_ = ProcessCpuMs();
           main_cpu_ms_ = MainThreadCpuMs();
           main_waiting_ms_ = MainThreadRunQueueMs();
           shown_ = true;
           changed_.notify_all();
         }) {}
-  void Watch(QWidget& window) { window.installEventFilter(&first_paint_); }
+  void Watch(QWidget& window) { first_paint_.Watch(window); }
   void Wait() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return shown_; });
   }
   std::int64_t shown_at() const { return shown_at_; }
   double pauses_ms() const { return pauses_ms_; }
+  // How long the pauses took in fact, and how many there were.
+  double pauses_took_ms() const { return pauses_took_ms_; }
+  int pause_count() const { return pause_count_; }
   // CPU time until then: the process's, the user-interface thread's, and how long that thread
   // waited for a processor.
   double cpu_ms() const { return cpu_ms_; }
@@ -563,6 +577,8 @@ class WindowShown {
   bool shown_ = false;
   std::int64_t shown_at_ = 0;
   double pauses_ms_ = 0;
+  double pauses_took_ms_ = 0;
+  int pause_count_ = 0;
   double cpu_ms_ = 0;
   double main_cpu_ms_ = 0;
   double main_waiting_ms_ = 0;
@@ -772,7 +788,8 @@ int main(int argc, char** argv) {
   std::thread watcher([&] {
     shown.Wait();
     if (options.start_only) {
-      QMetaObject::invokeMethod(&bench.dialog, [&] { bench.dialog.reject(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          &bench.dialog, [&] { bench.dialog.reject(); }, Qt::QueuedConnection);
       return;
     }
     idle = MeasureIdle(options.idle_seconds);
@@ -804,6 +821,8 @@ int main(int argc, char** argv) {
         "first paint %.1f ms less the pauses\n",
         (main_at - options.spawned_at) / 1e6, (app_at - main_at) / 1e6, (built_at - app_at) / 1e6,
         (shown.shown_at() - built_at) / 1e6 - shown.pauses_ms());
+    std::printf("  the %d pauses took %.2f ms longer than asked\n", shown.pause_count(),
+                shown.pauses_took_ms() - shown.pauses_ms());
     std::printf("  %-48s %-8s %.1f ms\n", "start: own time < 30 ms", own_ms < 30 ? "met" : "MISSED",
                 own_ms);
     return own_ms < 30 ? 0 : 1;

@@ -134,8 +134,8 @@ TEST_P(TextFit, NoControlRunsIntoAnother) {
   }
 }
 
-// A text is narrowed (or made smaller) only where the font it is shown in would cut it off: one step
-// wider, in the size it is shown at, it no longer fits its box.
+// A text is narrowed (or made smaller) only where the font it is shown in would cut it off: one
+// step wider, in the size it is shown at, it no longer fits its box.
 TEST_P(TextFit, TextsAreNarrowedOnlyWhereTheirShownFontWouldCutThemOff) {
   const QFont text_font = panel_->dialog().font();
   // What the control's size hint asks for in `font`, from a twin that is given that font.
@@ -162,9 +162,9 @@ TEST_P(TextFit, TextsAreNarrowedOnlyWhereTheirShownFontWouldCutThemOff) {
       const QRect rect(OnClient(other), other->size());
       if (other != label && other->isVisible() && qobject_cast<const QLabel*>(other) == nullptr &&
           qobject_cast<QGroupBox*>(other) == nullptr &&
-          qobject_cast<QComboBox*>(other->parentWidget()) == nullptr &&
-          rect.left() > box.left() && rect.left() <= box.right() + 10 &&
-          rect.top() <= box.bottom() && rect.bottom() >= box.top())
+          qobject_cast<QComboBox*>(other->parentWidget()) == nullptr && rect.left() > box.left() &&
+          rect.left() <= box.right() + 10 && rect.top() <= box.bottom() &&
+          rect.bottom() >= box.top())
         return true;
     }
     return false;
