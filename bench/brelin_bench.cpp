@@ -591,6 +591,8 @@ struct Options {
   double idle_seconds = 3;
   // Only the start is timed: the window closes as soon as it has shown.
   bool start_only = false;
+  // With start_only: so many starts, each a process of its own, judged by their median.
+  int starts = 1;
 };
 
 Options ParseOptions(int argc, char** argv) {
@@ -603,8 +605,63 @@ Options ParseOptions(int argc, char** argv) {
       options.spawned_at = std::strtoll(argv[i + 1], nullptr, 10);
     if (std::strcmp(argv[i], "--idle") == 0)
       options.idle_seconds = std::strtod(argv[i + 1], nullptr);
+    if (std::strcmp(argv[i], "--starts") == 0) options.starts = std::max(1, std::atoi(argv[i + 1]));
   }
   return options;
+}
+
+// --start-only --starts N: N starts one after the other, each this program started anew with
+// --start-only alone, its report passed on; the target is judged by their median, since one start
+// on a shared machine may wait for a processor. Returns the exit status.
+int TimeStarts(int starts) {
+  std::vector<double> own;
+  for (int i = 0; i < starts; ++i) {
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) {
+      std::perror("brelin-bench: pipe");
+      return 2;
+    }
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_adddup2(&files, out[1], STDOUT_FILENO);
+    char program[] = "/proc/self/exe";
+    char option[] = "--start-only";
+    char* child_argv[] = {program, option, nullptr};
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, program, &files, nullptr, child_argv, environ);
+    posix_spawn_file_actions_destroy(&files);
+    close(out[1]);
+    std::string report;
+    char buffer[4096];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) != 0;) {
+      if (n > 0) report.append(buffer, static_cast<std::size_t>(n));
+      if (n < 0 && errno != EINTR) break;
+    }
+    close(out[0]);
+    int status = 0;
+    if (spawned == 0) {
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }
+    double start_ms = 0, pauses_ms = 0, own_ms = 0;
+    if (spawned != 0 || !WIFEXITED(status) || WEXITSTATUS(status) > 1 ||
+        std::sscanf(report.c_str(), "process start to window shown: %lf ms (pauses %lf ms; own %lf",
+                    &start_ms, &pauses_ms, &own_ms) != 3) {
+      std::fprintf(stderr, "brelin-bench: start %d of %d did not report its time\n%s", i + 1,
+                   starts, report.c_str());
+      return 2;
+    }
+    std::printf("start %d of %d: %s", i + 1, starts, report.c_str());
+    own.push_back(own_ms);
+  }
+  std::sort(own.begin(), own.end());
+  const double median = own.size() % 2 == 1 ? own[own.size() / 2]
+                                            : (own[own.size() / 2 - 1] + own[own.size() / 2]) / 2;
+  std::printf("%d starts, own time: best %.1f ms, median %.1f ms, worst %.1f ms\n", starts,
+              own.front(), median, own.back());
+  std::printf("  %-48s %-8s %.1f ms\n", "start: median own time < 30 ms",
+              median < 30 ? "met" : "MISSED", median);
+  return median < 30 ? 0 : 1;
 }
 
 // Starts the bench again from exec, so that loading the program and its libraries counts as well;
@@ -765,6 +822,7 @@ bool MeetsTargets(const std::vector<Scenario>& scenarios, double start_own_ms, c
 
 int main(int argc, char** argv) {
   Options options = ParseOptions(argc, argv);
+  if (options.start_only && options.starts > 1) return TimeStarts(options.starts);
   if (options.spawned_at == 0) options.spawned_at = StartAgain(argc, argv);
   const std::int64_t main_at = MonotonicNs();
 
