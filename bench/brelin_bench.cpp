@@ -285,6 +285,18 @@ std::string Fixed(double value, int digits) {
   return out.str();
 }
 
+// One line of the targets: what, met or MISSED, the figure; returns whether it was met.
+bool PrintTarget(const char* what, bool ok, const std::string& figure) {
+  std::printf("  %-48s %-8s %s\n", what, ok ? "met" : "MISSED", figure.c_str());
+  return ok;
+}
+
+// The start's own time (process start to window shown, less the pauses) must stay below this.
+constexpr double kStartOwnMs = 30;
+bool PrintStartTarget(const char* what, double own_ms) {
+  return PrintTarget(what, own_ms < kStartOwnMs, Fixed(own_ms, 1) + " ms");
+}
+
 // brelin-ctl as a user's script runs it: a process of its own on the simulated camera, with the
 // real pauses and its bus trace in a file.
 struct CtlRun {
@@ -659,9 +671,7 @@ int TimeStarts(int starts) {
                                             : (own[own.size() / 2 - 1] + own[own.size() / 2]) / 2;
   std::printf("%d starts, own time: best %.1f ms, median %.1f ms, worst %.1f ms\n", starts,
               own.front(), median, own.back());
-  std::printf("  %-48s %-8s %.1f ms\n", "start: median own time < 30 ms",
-              median < 30 ? "met" : "MISSED", median);
-  return median < 30 ? 0 : 1;
+  return PrintStartTarget("start: median own time < 30 ms", median) ? 0 : 1;
 }
 
 // Starts the bench again from exec, so that loading the program and its libraries counts as well;
@@ -777,8 +787,7 @@ bool MeetsTargets(const std::vector<Scenario>& scenarios, double start_own_ms, c
                   const std::vector<CtlScenario>& ctl, bool complete) {
   bool met = complete;
   auto target = [&](const char* what, bool ok, const std::string& figure) {
-    std::printf("  %-48s %-8s %s\n", what, ok ? "met" : "MISSED", figure.c_str());
-    met = met && ok;
+    met = PrintTarget(what, ok, figure) && met;
   };
   int shorter = 0;
   for (const Scenario& s : scenarios) shorter += s.Shorter();
@@ -796,7 +805,7 @@ bool MeetsTargets(const std::vector<Scenario>& scenarios, double start_own_ms, c
   }
   // Process start to window shown, less the protocol's pauses before it: loading the program and
   // Qt, building the dialog, the refresh's own time and the first paint.
-  target("start: own time < 30 ms", start_own_ms < 30, Fixed(start_own_ms, 1) + " ms");
+  met = PrintStartTarget("start: own time < 30 ms", start_own_ms) && met;
   target("no pause shorter than asked", shorter == 0, std::to_string(shorter));
   target("idle: no wake-up of the user-interface thread", idle.main_wakeups == 0,
          std::to_string(idle.main_wakeups));
@@ -881,9 +890,7 @@ int main(int argc, char** argv) {
         (shown.shown_at() - built_at) / 1e6 - shown.pauses_ms());
     std::printf("  the %d pauses took %.2f ms longer than asked\n", shown.pause_count(),
                 shown.pauses_took_ms() - shown.pauses_ms());
-    std::printf("  %-48s %-8s %.1f ms\n", "start: own time < 30 ms", own_ms < 30 ? "met" : "MISSED",
-                own_ms);
-    return own_ms < 30 ? 0 : 1;
+    return PrintStartTarget("start: own time < 30 ms", own_ms) ? 0 : 1;
   }
 
   // brelin-ctl, after the dialog has closed: nothing else of the bench runs meanwhile.
